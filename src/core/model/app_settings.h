@@ -1,0 +1,73 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "core/model/batch_types.h"
+#include "core/model/data_source.h"
+#include "core/model/encode_config.h"
+#include "core/model/symbology.h"
+
+namespace kavelo {
+
+enum class LabelArrangement { stacked, sideBySide };
+
+struct LabelArrangementInfo {
+    LabelArrangement value;
+    std::string_view name;
+    std::string_view label;
+};
+inline constexpr std::array<LabelArrangementInfo, 2> kLabelArrangements{{
+    {LabelArrangement::stacked, "stacked", "Stacked"},
+    {LabelArrangement::sideBySide, "sideBySide", "Side by side"},
+}};
+constexpr std::string_view name(LabelArrangement a) { return rowOf(kLabelArrangements, a).name; }
+constexpr std::string_view label(LabelArrangement a) { return rowOf(kLabelArrangements, a).label; }
+
+// The one record of the workspace. Stored values are never clamped; whoever computes with a number
+// that has a safe getter reads it through that getter.
+struct AppSettings {
+    AppMode mode = AppMode::twoD;
+    Symbology oneDSymbology = Symbology::gs1_128;
+    Symbology twoDSymbology = Symbology::qrCode;
+    DataSourceInput data;
+    QrEcLevel ecLevel = QrEcLevel::medium;
+    double dpi = 300.0;
+    double xDimensionMm = 0.5;
+    double barHeightMm = 15.0;
+    double logoSideMm = 0.0;
+    double logoEcBudget = 0.5;
+    std::optional<std::string> logoImagePath;
+    double logoEcShare = 0.15;
+    bool logoManual = false;
+    bool rulersOnScreen = true;
+    bool rulersInExports = true;
+    bool labelOn = false;
+    LabelArrangement arrangement = LabelArrangement::stacked;
+    double labelGapMm = 3.0;
+    double labelPaddingMm = 2.0;
+    int batchCount = 24;
+    int batchCopies = 12;
+    int batchColumns = 0;
+    PageFormat pageFormat = PageFormat::letter;
+    PageOrientation pageOrientation = PageOrientation::portrait;
+
+    // NaN and infinities read as the fallback; anything else is clamped to [min, max].
+    static double safe(double value, double min, double max, double fallback);
+
+    double safeDpi() const { return safe(dpi, 36, 1200, 300); }
+    double safeXDimensionMm() const { return safe(xDimensionMm, 0.05, 5, 0.5); }
+    double safeBarHeightMm() const { return safe(barHeightMm, 1, 300, 15); }
+    double safeLogoSideMm() const { return safe(logoSideMm, 0, 1000, 0); }
+    double safeLogoEcBudget() const { return safe(logoEcBudget, 0.05, 0.95, 0.5); }
+    double safeLabelGapMm() const { return safe(labelGapMm, 0, 100, 3); }
+    double safeLabelPaddingMm() const { return safe(labelPaddingMm, 0, 100, 2); }
+
+    // The 2D symbology when the mode draws one (combos included), else the 1D symbology.
+    Symbology activeSymbology() const;
+    // The data source's own payload, or none.
+    std::optional<std::string> resolved() const;
+    // The single symbol's encode configuration.
+    EncodeConfig singleConfig() const;
+};
+
+}  // namespace kavelo

@@ -1,0 +1,85 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/model/enum_names.h"
+#include "core/model/symbology.h"
+
+namespace kavelo {
+
+enum class DataSourceKind { rawText, sgtin };
+
+struct DataSourceKindInfo {
+    DataSourceKind value;
+    std::string_view name;
+    std::string_view label;
+};
+inline constexpr std::array<DataSourceKindInfo, 2> kDataSourceKinds{{
+    {DataSourceKind::rawText, "rawText", "Free text"},
+    {DataSourceKind::sgtin, "sgtin", "GS1"},
+}};
+constexpr std::string_view name(DataSourceKind k) { return rowOf(kDataSourceKinds, k).name; }
+constexpr std::string_view label(DataSourceKind k) { return rowOf(kDataSourceKinds, k).label; }
+
+enum class SgtinFormat { elementString, digitalLink, sgtin96, sgtin198 };
+
+struct SgtinFormatInfo {
+    SgtinFormat value;
+    std::string_view name;
+    std::string_view label;
+};
+inline constexpr std::array<SgtinFormatInfo, 4> kSgtinFormats{{
+    {SgtinFormat::elementString, "elementString", "GS1-128"},
+    {SgtinFormat::digitalLink, "digitalLink", "GS1 Digital Link"},
+    {SgtinFormat::sgtin96, "sgtin96", "SGTIN-96"},
+    {SgtinFormat::sgtin198, "sgtin198", "SGTIN-198"},
+}};
+constexpr std::string_view name(SgtinFormat f) { return rowOf(kSgtinFormats, f).name; }
+constexpr std::string_view label(SgtinFormat f) { return rowOf(kSgtinFormats, f).label; }
+
+inline constexpr std::string_view kDefaultRawText = "https://kavelo.example/hello";
+inline constexpr std::string_view kDefaultDigitalLinkDomain = "https://id.gs1.org";
+
+// Exactly one of the two is present.
+struct Resolution {
+    std::optional<std::string> payload;
+    std::optional<std::string> error;
+};
+
+// What is encoded: free text, or a GS1 product (GTIN and usually a serial).
+struct DataSourceInput {
+    DataSourceKind kind = DataSourceKind::sgtin;
+    std::string rawText{kDefaultRawText};
+    std::string gtin = "80614141123458";
+    std::string serial = "6789";
+    SgtinFormat sgtinFormat = SgtinFormat::digitalLink;
+    int companyPrefixLength = 7;
+    std::string digitalLinkDomain{kDefaultDigitalLinkDomain};
+    int gtinLength = 14;
+    bool serialize = true;
+
+    // The payload of the workspace's own format, or the message to show instead.
+    Resolution resolve() const;
+
+    // The payload in a given format with a given serial (defaults: the record's own). Raises
+    // FormatError / ArgumentError from the identifier code.
+    std::string encodeWith(std::optional<SgtinFormat> format = std::nullopt,
+                           const std::optional<std::string>& serial = std::nullopt) const;
+
+    // What a symbol of the given symbology carries; none when it cannot carry anything. Never raises.
+    std::optional<std::string> payloadFor(Symbology symbology,
+                                          const std::optional<std::string>& serial = std::nullopt) const;
+
+    // Why `payloadFor` gives none for this symbology even though the data source itself resolves:
+    // an EAN/UPC symbol cannot carry a GTIN-14 whose leading digits it would have to drop. None when
+    // the symbology can carry the data (or when the data source itself does not resolve).
+    std::optional<std::string> carryError(Symbology symbology) const;
+
+    // True when `payloadFor(symbology)` is a GS1 element string "(01)…" built by this record (not free
+    // text that happens to look like one).
+    bool carriesElementString(Symbology symbology) const;
+};
+
+}  // namespace kavelo

@@ -1,0 +1,38 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/model/app_settings.h"
+#include "core/model/label_spec.h"
+
+namespace kavelo {
+
+// What a project file holds once read.
+struct OpenedProject {
+    AppSettings settings;
+    std::optional<LabelSpec> label;
+    std::string path;
+};
+
+struct ProjectIo {
+    static nlohmann::ordered_json toMap(const AppSettings& settings, const LabelSpec* labelSpec);
+    static std::string encode(const AppSettings& settings, const LabelSpec* labelSpec);
+    // Parses project text with the limits that make any input safe (depth, size). std::nullopt when
+    // the text is not a JSON object.
+    static std::optional<nlohmann::ordered_json> parse(const std::string& text);
+    // Reads the workspace by the fallback rules; std::invalid_argument when the file must be refused.
+    static AppSettings fromMap(const nlohmann::ordered_json& map);
+    static std::optional<LabelSpec> labelFromMap(const nlohmann::ordered_json& map);
+    // Whole-text reading as the Open command does it: none for anything that is not a project.
+    static std::optional<OpenedProject> decode(const std::string& text, const std::string& path);
+
+    // Writes the project atomically (temporary file in the same folder, then rename). Throws
+    // std::runtime_error with a plain reason when the file cannot be written.
+    static void save(const AppSettings& settings, const LabelSpec* labelSpec, const std::string& path);
+    // Reads a project file; none when it cannot be read or is not a project. `reason` (optional) says why.
+    static std::optional<OpenedProject> open(const std::string& path, std::string* reason = nullptr);
+};
+
+}  // namespace kavelo

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/encode_config.h"
+#include "core/model/symbology.h"
+
+namespace kavelo {
+
+// A symbol as the encoder laid it out: a grid of modules (one row for a linear code) plus the
+// human-readable text the encoder derived from the data.
+struct Symbol {
+    Symbology symbology = Symbology::qrCode;
+    int columns = 0;  // modules across, quiet zones excluded
+    int rows = 0;     // modules down (1 for linear codes)
+    std::vector<std::uint8_t> modules;  // row-major, 1 = dark
+    std::string humanReadable;
+
+    bool dark(int x, int y) const { return modules[static_cast<std::size_t>(y) * columns + x] != 0; }
+};
+
+// How one encoder is set up. Everything that changes the module pattern is here.
+struct EncoderSpec {
+    Symbology symbology = Symbology::qrCode;
+    QrEcLevel ecLevel = QrEcLevel::medium;
+    std::optional<int> qrVersion;      // fixed QR version 1..40; none lets the encoder pick
+    std::optional<int> dataMatrixSide; // fixed square Data Matrix side (10..144); none lets the encoder pick
+    bool gs1 = false;                  // 2D data is a GS1 element string "(AI)value…"
+};
+
+// The one mapping from a symbology (and QR level) to a configured encoder.
+struct BarcodeFactory {
+    static EncoderSpec build(Symbology symbology, QrEcLevel ecLevel = QrEcLevel::medium);
+    // The encoder as the sizer sized it: QR version and Data Matrix size fixed from the capacity tables.
+    static EncoderSpec forConfig(const EncodeConfig& config);
+    // Encodes `data`; FormatError with a plain message when the symbology cannot carry it.
+    static Symbol encode(const EncoderSpec& spec, const std::string& data);
+};
+
+}  // namespace kavelo

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kavelo::text {
+
+// Texts are UTF-8 throughout. Several rules count characters the way a UTF-16 string would
+// (a character outside the Basic Multilingual Plane counts two); these helpers give those counts.
+
+// Number of UTF-16 code units the UTF-8 text would take.
+std::size_t utf16Length(std::string_view utf8);
+
+// The UTF-8 length of the text. For valid UTF-8 this is simply its byte count.
+inline std::size_t utf8Length(std::string_view utf8) { return utf8.size(); }
+
+// Splits UTF-8 into code points; invalid bytes come back as U+FFFD, one per byte.
+std::u32string toCodePoints(std::string_view utf8);
+std::string fromCodePoint(char32_t cp);
+
+bool isAsciiDigits(std::string_view s);  // non-empty and only '0'-'9'
+std::string trim(std::string_view s);    // strips ASCII and Unicode white space at both ends
+
+// Fixed-point text with the given number of decimals, halves away from zero on the exact double.
+std::string fixed(double value, int decimals);
+
+}  // namespace kavelo::text
