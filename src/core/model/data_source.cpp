@@ -1,0 +1,150 @@
+#include "core/model/data_source.h"
+
+#include "core/errors.h"
+#include "core/gs1/gtin.h"
+#include "core/gs1/sgtin.h"
+#include "core/model/app_settings.h"
+
+namespace kavelo {
+
+namespace {
+
+std::string gtinDigitalLink(const DataSourceInput& d, const std::string& gtin14) {
+    return Sgtin::trimDomain(d.digitalLinkDomain) + "/01/" + gtin14;
+}
+
+std::string encodeProduct(const DataSourceInput& d, SgtinFormat format, const std::string& serial) {
+    if (!d.serialize) {
+        const std::string gtin14 = Gtin::normalize14(d.gtin);
+        // Without a serial there is no EPC tag URI, so the EPC formats fall back to the Digital Link.
+        return format == SgtinFormat::elementString ? "(01)" + gtin14 : gtinDigitalLink(d, gtin14);
+    }
+    const Sgtin sgtin(d.gtin, serial);
+    switch (format) {
+        case SgtinFormat::elementString: return sgtin.toElementString();
+        case SgtinFormat::digitalLink: return sgtin.toDigitalLink(d.digitalLinkDomain);
+        case SgtinFormat::sgtin96: return sgtin.toEpcTagUri(d.companyPrefixLength, SgtinScheme::sgtin96);
+        case SgtinFormat::sgtin198: return sgtin.toEpcTagUri(d.companyPrefixLength, SgtinScheme::sgtin198);
+    }
+    return sgtin.toElementString();
+}
+
+// An EAN/UPC symbol holds a GTIN-13, -12 or -8, which is the GTIN-14 without its leading zeros. A
+// GTIN-14 with anything other than zeros in those places is a different product, so it cannot be
+// carried; dropping the digits and recomputing the check digit would print someone else's number.
+struct RetailForm {
+    Symbology symbology;
+    std::size_t droppedZeros;  // leading digits of the GTIN-14 that must be 0
+    std::string_view gtinName;
+};
+constexpr RetailForm kRetailForms[] = {
+    {Symbology::ean13, 1, "GTIN-13"},
+    {Symbology::upcA, 2, "GTIN-12"},
+    {Symbology::ean8, 6, "GTIN-8"},
+};
+
+const RetailForm* retailForm(Symbology s) {
+    for (const auto& form : kRetailForms)
+        if (form.symbology == s) return &form;
+    return nullptr;
+}
+
+bool fitsRetailForm(const RetailForm& form, const std::string& gtin14) {
+    return gtin14.compare(0, form.droppedZeros, std::string(form.droppedZeros, '0')) == 0;
+}
+
+}  // namespace
+
+Resolution DataSourceInput::resolve() const {
+    if (kind == DataSourceKind::rawText) {
+        if (rawText.empty()) return {std::nullopt, "Enter some text to encode"};
+        return {rawText, std::nullopt};
+    }
+    try {
+        return {encodeProduct(*this, sgtinFormat, serial), std::nullopt};
+    } catch (const FormatError& e) {
+        return {std::nullopt, e.what()};
+    } catch (const ArgumentError& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+std::string DataSourceInput::encodeWith(std::optional<SgtinFormat> format,
+                                        const std::optional<std::string>& serialOverride) const {
+    if (kind == DataSourceKind::sgtin) {
+        return encodeProduct(*this, format.value_or(sgtinFormat), serialOverride.value_or(serial));
+    }
+    return serialOverride ? rawText + *serialOverride : rawText;
+}
+
+std::optional<std::string> DataSourceInput::payloadFor(Symbology symbology,
+                                                       const std::optional<std::string>& serialOverride) const {
+    try {
+        if (kind != DataSourceKind::sgtin) {
+            auto payload = resolve().payload;
+            if (!payload || !serialOverride) return payload;
+            return encodeWith(std::nullopt, serialOverride);
+        }
+        if (is2D(symbology)) return encodeWith(std::nullopt, serialOverride);
+        if (symbology == Symbology::gs1_128) return encodeWith(SgtinFormat::elementString, serialOverride);
+        const std::string gtin14 = Gtin::normalize14(gtin);
+        if (const RetailForm* form = retailForm(symbology)) {
+            if (!fitsRetailForm(*form, gtin14)) return std::nullopt;
+            // Leading zeros do not change the weighted sum, so the GTIN's own check digit stays right.
+            return gtin14.substr(form->droppedZeros);
+        }
+        return gtin14;  // Code 128, Code 39: the plain GTIN-14, no AI, no serial
+    } catch (...) {
+        // A symbol either carries something or nothing; why is resolve's and carryError's to say.
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> DataSourceInput::carryError(Symbology symbology) const {
+    if (kind != DataSourceKind::sgtin) return std::nullopt;
+    const RetailForm* form = retailForm(symbology);
+    if (!form) return std::nullopt;
+    std::string gtin14;
+    try {
+        gtin14 = Gtin::normalize14(gtin);
+    } catch (const FormatError&) {
+        return std::nullopt;  // the data source's own message says what is wrong
+    }
+    if (fitsRetailForm(*form, gtin14)) return std::nullopt;
+    return std::string(label(symbology)) + " can only carry a " + std::string(form->gtinName) +
+           ": this GTIN-14 starts with " + gtin14.substr(0, form->droppedZeros);
+}
+
+bool DataSourceInput::carriesElementString(Symbology symbology) const {
+    if (kind != DataSourceKind::sgtin) return false;
+    const bool elementForm =
+        symbology == Symbology::gs1_128 || (is2D(symbology) && sgtinFormat == SgtinFormat::elementString);
+    return elementForm && payloadFor(symbology).has_value();
+}
+
+Symbology AppSettings::activeSymbology() const { return use2D(mode) ? twoDSymbology : oneDSymbology; }
+
+std::optional<std::string> AppSettings::resolved() const { return data.resolve().payload; }
+
+EncodeConfig AppSettings::singleConfig() const {
+    const Symbology symbology = activeSymbology();
+    EncodeConfig config;
+    config.symbology = symbology;
+    if (auto payload = data.payloadFor(symbology)) {
+        config.data = std::move(*payload);
+    } else if (!data.carryError(symbology)) {
+        // A symbology that cannot carry this GTIN must stay empty rather than take another form of
+        // the data (a URL in an EAN-13); otherwise show what the data source itself resolves to.
+        config.data = resolved().value_or(std::string());
+    }
+    config.ecLevel = ecLevel;
+    config.dpi = safeDpi();
+    config.xDimensionMm = safeXDimensionMm();
+    config.barHeightMm = safeBarHeightMm();
+    config.logoSideMm = safeLogoSideMm();
+    config.logoEcBudget = safeLogoEcBudget();
+    config.gs1ElementString = data.carriesElementString(symbology);
+    return config;
+}
+
+}  // namespace kavelo
