@@ -73,9 +73,12 @@ struct Batch {
 private:
     bool landscape() const;
     int hriLines(const std::optional<std::string>& text) const;
+    int hriLinesOfLength(std::size_t utf16Length) const;
 };
 
-// Counter split of a serial: prefix, start and pad width.
+// Counter split of a serial: prefix, start and pad width. The counter is the run of trailing ASCII digits,
+// at most twelve (earlier digits join the prefix); without one, or when the prefix holds a line break, the
+// whole serial is the prefix, the counter starts at 1 and is not padded.
 struct SerialSplit {
     std::string prefix;
     long long start = 1;
@@ -83,7 +86,9 @@ struct SerialSplit {
 };
 SerialSplit splitSerial(const std::string& serial);
 
-// The run of the current workspace, or none outside the serialized modes or when building fails.
+// The run of the current workspace, or none outside the serialized modes, when the mode's EAN/UPC
+// symbology cannot carry the GTIN (DataSourceInput::carryError tells why), or when building fails.
+// The symbol configurations (and so every cell) are sized from the item with the longest payload.
 std::optional<Batch> buildBatchFor(const AppSettings& settings);
 
 }  // namespace kavelo

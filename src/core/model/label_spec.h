@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/model/app_settings.h"
 #include "core/model/data_source.h"
 #include "core/model/symbology.h"
 
@@ -63,10 +64,17 @@ struct LabelTexts {
     std::string oneD;
     std::string twoD;
     std::string hri;
+    bool oneDElementString = false;  // `oneD` is a GS1 element string "(AI)value…" (encode as GS1 data)
 };
 
-// Payloads of the 1D and 2D symbol and the shared line; identifier errors propagate.
+// Payloads of the 1D and 2D symbol and the shared line; identifier errors propagate. In GS1 work the
+// 1D text is the element string, which only a GS1-128 can carry: renderers use labelTextsFor instead.
 LabelTexts labelTexts(const DataSourceInput& input, const std::optional<std::string>& serial = std::nullopt);
+
+// The texts a label of this workspace prints: as labelTexts, except that in GS1 work the 1D text is what
+// the workspace's 1D symbology can carry (the GTIN for Code 128/39, the EAN/UPC number), the element
+// string only for GS1-128. A symbology that cannot carry the GTIN raises FormatError with the reason.
+LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::string>& serial = std::nullopt);
 
 struct SizeMm {
     double w = 0, h = 0;
@@ -84,5 +92,25 @@ double hriFontMmFor(const LabelSpec& spec, double h);
 
 // Whether an element is drawn in a workspace of this mode.
 bool labelElementShown(const LabelSpec& spec, const std::string& key, AppMode mode);
+
+// Natural sizes of the symbols a label of this workspace shows (none for a hidden symbol, or one that
+// does not fit or cannot be encoded), for the texts of the given serial.
+struct LabelNaturalSizes {
+    std::optional<SizeMm> twoD;
+    std::optional<SizeMm> oneD;
+};
+LabelNaturalSizes labelNaturalSizes(const LabelSpec& spec, const AppSettings& settings,
+                                    const std::optional<std::string>& serial = std::nullopt);
+
+// True when an element shown in this mode has no rectangle yet, so the label must be arranged first.
+bool labelNeedsArrange(const LabelSpec& spec, AppMode mode);
+
+// Symbol rectangles take their height from their width and the symbol's natural proportions.
+void applyLabelAspect(LabelSpec& spec, const LabelNaturalSizes& natural);
+
+// The spec as it is drawn in this workspace: a copy, arranged when a shown element has no rectangle,
+// with the aspect rule applied. The given spec is never changed.
+LabelSpec preparedForDrawing(const LabelSpec& spec, const AppSettings& settings,
+                             const std::optional<std::string>& serial = std::nullopt);
 
 }  // namespace kavelo

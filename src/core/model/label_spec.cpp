@@ -1,0 +1,215 @@
+#include "core/model/label_spec.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/model/encode_config.h"
+#include "core/sizing/sizer.h"
+
+namespace kavelo {
+
+namespace {
+
+// A natural size that cannot scale anything (zero or non-finite) counts as no symbol at all.
+bool usable(const std::optional<SizeMm>& s) {
+    return s && std::isfinite(s->w) && std::isfinite(s->h) && s->w > 0 && s->h > 0;
+}
+
+}  // namespace
+
+bool ElMap::contains(const std::string& key) const { return find(key) != nullptr; }
+
+const ElRect* ElMap::find(const std::string& key) const {
+    for (const auto& [k, r] : entries_) {
+        if (k == key) return &r;
+    }
+    return nullptr;
+}
+
+ElRect* ElMap::find(const std::string& key) {
+    for (auto& [k, r] : entries_) {
+        if (k == key) return &r;
+    }
+    return nullptr;
+}
+
+void ElMap::set(const std::string& key, const ElRect& rect) {
+    if (ElRect* existing = find(key)) {
+        *existing = rect;
+    } else {
+        entries_.emplace_back(key, rect);
+    }
+}
+
+bool LabelSpec::on(const std::string& key) const {
+    if (key == "title") return titleOn;
+    if (key == "twoD") return twoDOn;
+    if (key == "oneD") return oneDOn;
+    if (key == "hri") return hriOn;
+    return false;
+}
+
+LabelTexts labelTexts(const DataSourceInput& input, const std::optional<std::string>& serial) {
+    LabelTexts t;
+    if (input.kind == DataSourceKind::rawText) {
+        t.oneD = input.encodeWith(std::nullopt, serial);
+        t.twoD = t.oneD;
+        t.hri = t.oneD;
+        return t;
+    }
+    t.oneD = input.encodeWith(SgtinFormat::elementString, serial);
+    t.oneDElementString = true;
+    t.twoD = input.encodeWith(SgtinFormat::digitalLink, serial);
+    t.hri = t.twoD;
+    return t;
+}
+
+LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::string>& serial) {
+    LabelTexts t = labelTexts(settings.data, serial);
+    const Symbology oneD = settings.oneDSymbology;
+    if (settings.data.kind != DataSourceKind::sgtin || oneD == Symbology::gs1_128) return t;
+    // Only GS1-128 carries an element string; the other linear symbologies get the GTIN form they can hold.
+    if (auto p = settings.data.payloadFor(oneD, serial)) {
+        t.oneD = std::move(*p);
+        t.oneDElementString = settings.data.carriesElementString(oneD);
+        return t;
+    }
+    if (auto reason = settings.data.carryError(oneD)) throw FormatError(*reason);
+    return t;
+}
+
+std::optional<SizeMm> naturalLabelSymbolSize(const std::string& data, QrEcLevel ecLevel, Symbology symbology,
+                                             double barHeightMm, double dpi, double xDimensionMm) {
+    try {
+        EncodeConfig c;
+        c.symbology = symbology;
+        c.data = data;
+        c.ecLevel = ecLevel;
+        c.dpi = dpi;
+        c.xDimensionMm = xDimensionMm;
+        c.barHeightMm = barHeightMm;
+        c.logoSideMm = 0;
+        c.logoEcBudget = 0.5;
+        const SizeResult r = Sizer::compute(c);
+        if (!r.fits) return std::nullopt;
+        return SizeMm{r.physical.widthMm, r.physical.heightMm};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional<SizeMm> oneD) {
+    spec.el.clear();
+    const double W = spec.wMm;
+    const double H = spec.hMm;
+    const double m = std::clamp(0.04 * W, 1.5, 4.0);
+    const double tf = std::clamp(0.09 * H, 2.2, 4.2);
+    const double hf = spec.hriFontMm > 0 ? std::clamp(spec.hriFontMm, 0.8, 30.0) : std::clamp(0.07 * H, 1.8, 3.2);
+    const double th = spec.titleOn ? 1.4 * tf : 0;
+    const double hh = spec.hriOn ? 2 * 1.3 * hf + 0.6 : 0;
+    const double g = 0.4 * m;
+
+    double t = m;
+    if (spec.titleOn) {
+        spec.el.set("title", {m, m, W - 2 * m, th});
+        t = m + th + g;
+    }
+    const double r = hh > 0 ? g + hh : 0;
+    const double b = std::max(H - m - r - t, 4.0);
+
+    const bool has2 = usable(twoD);
+    const bool has1 = usable(oneD);
+    double d2 = 0, e2 = 0, d1 = 0, e1 = 0;
+    if (has2) {
+        d2 = b;
+        e2 = twoD->w * b / twoD->h;
+    }
+    if (has1) {
+        d1 = b;
+        e1 = oneD->w * b / oneD->h;
+    }
+    const double iw = W - 2 * m;
+    const double s = has2 && has1 ? m : 0;
+    const double row = e2 + e1 + s;
+    if (row > iw && row > 0) {
+        const double f = iw / row;
+        e2 *= f;
+        d2 *= f;
+        e1 *= f;
+        d1 *= f;
+    }
+    const double rh = std::max(d2, d1);
+    t += (b - rh) / 2;
+    double x = (iw - (e2 + e1 + s)) / 2 + m;
+    if (has2) {
+        spec.el.set("twoD", {x, t + (rh - d2) / 2, e2, d2});
+        x += e2 + m;
+    }
+    if (has1) spec.el.set("oneD", {x, t + (rh - d1) / 2, e1, d1});
+    if (spec.hriOn) spec.el.set("hri", {m, H - m - hh, W - 2 * m, hh});
+}
+
+double titleFontMm(double h) { return std::max(h / 1.4, 1.5); }
+
+double hriFontMmFor(const LabelSpec& spec, double h) {
+    if (spec.hriFontMm > 0) return std::clamp(spec.hriFontMm, 0.8, 30.0);
+    return std::clamp(h / 2.6, 1.2, 3.2);
+}
+
+bool labelElementShown(const LabelSpec& spec, const std::string& key, AppMode mode) {
+    if (key == "twoD") return use2D(mode) && spec.twoDOn;
+    if (key == "oneD") return use1D(mode) && spec.oneDOn;
+    if (key == "title") return spec.titleOn;
+    if (key == "hri") return spec.hriOn;
+    return false;
+}
+
+LabelNaturalSizes labelNaturalSizes(const LabelSpec& spec, const AppSettings& settings,
+                                    const std::optional<std::string>& serial) {
+    LabelNaturalSizes n;
+    const bool show2 = labelElementShown(spec, "twoD", settings.mode);
+    const bool show1 = labelElementShown(spec, "oneD", settings.mode);
+    if (!show2 && !show1) return n;
+    LabelTexts texts;
+    try {
+        texts = labelTextsFor(settings, serial);
+    } catch (const FormatError&) {
+        return n;
+    } catch (const ArgumentError&) {
+        return n;
+    }
+    const double dpi = settings.safeDpi();
+    const double x = settings.safeXDimensionMm();
+    const double bar = settings.safeBarHeightMm();
+    if (show2) n.twoD = naturalLabelSymbolSize(texts.twoD, settings.ecLevel, settings.twoDSymbology, bar, dpi, x);
+    if (show1) n.oneD = naturalLabelSymbolSize(texts.oneD, settings.ecLevel, settings.oneDSymbology, bar, dpi, x);
+    return n;
+}
+
+bool labelNeedsArrange(const LabelSpec& spec, AppMode mode) {
+    for (const char* key : kElementKeys) {
+        if (labelElementShown(spec, key, mode) && !spec.el.contains(key)) return true;
+    }
+    return false;
+}
+
+void applyLabelAspect(LabelSpec& spec, const LabelNaturalSizes& natural) {
+    const auto apply = [&spec](const char* key, const std::optional<SizeMm>& n) {
+        ElRect* r = spec.el.find(key);
+        if (r && usable(n)) r->h = r->w * n->h / n->w;
+    };
+    apply("twoD", natural.twoD);
+    apply("oneD", natural.oneD);
+}
+
+LabelSpec preparedForDrawing(const LabelSpec& spec, const AppSettings& settings,
+                             const std::optional<std::string>& serial) {
+    const LabelNaturalSizes natural = labelNaturalSizes(spec, settings, serial);
+    LabelSpec copy = spec.clone();
+    if (labelNeedsArrange(copy, settings.mode)) autoArrangeLabel(copy, natural.twoD, natural.oneD);
+    applyLabelAspect(copy, natural);
+    return copy;
+}
+
+}  // namespace kavelo
