@@ -1,0 +1,166 @@
+#include "render/raster_renderer.h"
+
+#include <png.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/sizing/dpi.h"
+#include "core/symbols/barcode_factory.h"
+#include "core/symbols/layout.h"
+#include "render/element_painter.h"
+
+namespace kavelo {
+
+namespace {
+
+double dotsOf(double mm, double dpi) { return mm / 25.4 * dpi; }
+
+QImage whiteImage(long long width, long long height) {
+    QImage image(static_cast<int>(std::max(1LL, width)), static_cast<int>(std::max(1LL, height)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage render1d(const EncodeConfig& config, const Symbol& symbol, long long m) {
+    const long long qL = m * quietZoneModules(config.symbology);
+    const long long qR = m * rightQuietZoneModules(config.symbology);
+    const long long s = m * symbol.columns;
+    const double g = dotsOf(config.barHeightMm, config.dpi);
+    const double gap = 0.04 * g;
+    const double f = 0.18 * g;
+    QImage image = whiteImage(s + qL + qR, std::lround(g + f + gap + 2.0 * qL));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(qL, qL);
+    paintElements(painter, layout(symbol, s, g + f + gap, LayoutOptions{true, f, gap}));
+    return image;
+}
+
+QImage render2d(const EncodeConfig& config, const Symbol& symbol, long long m, const QImage& logo) {
+    const long long q = m * quietZoneModules(config.symbology);
+    const int n = std::max(symbol.columns, symbol.rows);
+    const long long s = m * n;
+    const long long d = 2 * q + s;
+    QImage image = whiteImage(d, d);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    painter.translate(q, q);
+    paintElements(painter, layout(symbol, s, s));
+    painter.restore();
+    if (config.logoSideMm > 0) {
+        const double l = dotsOf(config.logoSideMm, config.dpi);
+        painter.fillRect(RasterRenderer::centredModuleHole(n, l, m, q), Qt::white);
+        if (!logo.isNull()) painter.drawImage(QRectF((d - l) / 2.0, (d - l) / 2.0, l, l), logo);
+    }
+    return image;
+}
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void noFlush(png_structp) {}
+
+}  // namespace
+
+QRect RasterRenderer::centredModuleHole(int moduleCount, double logoDots, long long moduleDots, long long quietDots) {
+    long long k = std::max(1L, std::lround(logoDots / static_cast<double>(moduleDots)));
+    if ((moduleCount - k) % 2 != 0) ++k;
+    k = std::min<long long>(k, moduleCount);
+    const long long o = quietDots + (moduleCount - k) / 2 * moduleDots;
+    return QRect(static_cast<int>(o), static_cast<int>(o), static_cast<int>(k * moduleDots), static_cast<int>(k * moduleDots));
+}
+
+QImage RasterRenderer::render(const EncodeConfig& config, const std::optional<LabelCaption>& caption, const QImage& logo) {
+    const long long m = Dpi::moduleDots(config.xDimensionMm, config.dpi);
+    // forConfig fixes the QR version and Data Matrix size the sizer reported, so the image and the
+    // size readout agree; encode raises FormatError before anything is drawn.
+    const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+    QImage image = is2D(config.symbology) ? render2d(config, symbol, m, logo) : render1d(config, symbol, m);
+    if (caption && caption->isNotEmpty()) return addCaption(image, *caption, config.dpi);
+    return image;
+}
+
+QImage RasterRenderer::addCaption(const QImage& image, const LabelCaption& caption, double dpi) {
+    if (!caption.isNotEmpty()) return image;
+    const long long gap = Dpi::dots(2.5, dpi);
+    const double side = dotsOf(1.5, dpi);
+    const long long bottom = Dpi::dots(1.5, dpi);
+    const double wrapWidth = std::max(1.0, image.width() - 2 * side);
+
+    // Lay the text out against an image of the same resolution as the result, so that the measured
+    // height is the drawn height.
+    QImage measure(1, 1, QImage::Format_RGB32);
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&measure);
+    doc.setDocumentMargin(0);
+    QTextOption option;
+    option.setAlignment(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a URL has no spaces to break at
+    doc.setDefaultTextOption(option);
+    doc.setDefaultFont(monospaceFont(dotsOf(2.2, dpi), &measure));
+    doc.setTextWidth(wrapWidth);
+    QTextCursor cursor(&doc);
+    QTextBlockFormat block;
+    block.setAlignment(Qt::AlignHCenter);
+    block.setLineHeight(130, QTextBlockFormat::ProportionalHeight);
+    cursor.setBlockFormat(block);
+    QTextCharFormat regular;
+    regular.setForeground(Qt::black);
+    regular.setFontWeight(QFont::Normal);
+    QTextCharFormat bold = regular;
+    bold.setFontWeight(QFont::Bold);
+    if (!caption.text.empty()) cursor.insertText(QString::fromStdString(caption.text), regular);
+    if (!caption.boldTail.empty()) cursor.insertText(QString::fromStdString(caption.boldTail), bold);
+
+    const long long h = static_cast<long long>(std::ceil(doc.size().height()));
+    QImage out = whiteImage(image.width(), image.height() + gap + h + bottom);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(0, 0, image);
+    painter.translate((image.width() - wrapWidth) / 2, static_cast<double>(image.height() + gap));
+    doc.drawContents(&painter);
+    return out;
+}
+
+std::string encodePng(const QImage& image, std::optional<double> dpi) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::bad_alloc();
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("PNG encoding failed");
+    }
+    png_set_write_fn(png, &out, appendBytes, noFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rgba.width()), static_cast<png_uint_32>(rgba.height()), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+    if (dpi) {
+        const auto perMetre = static_cast<png_uint_32>(std::lround(std::round(*dpi) * 39.3701));
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    for (int y = 0; y < rgba.height(); ++y) png_write_row(png, rgba.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string RasterRenderer::toPng(const QImage& image, double dpi) { return encodePng(image, dpi); }
+
+}  // namespace kavelo

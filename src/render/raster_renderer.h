@@ -1,0 +1,36 @@
+#pragma once
+#include <QImage>
+#include <QRect>
+#include <optional>
+#include <string>
+
+#include "core/model/caption.h"
+#include "core/model/encode_config.h"
+
+namespace kavelo {
+
+// One symbol at print resolution: every module is Dpi::moduleDots whole dots and the quiet zones
+// are whole modules, so the image is exactly as wide (and for 2D as high) as the sizer reports.
+struct RasterRenderer {
+    // The symbol, with a white logo dead-space (and the logo drawn into it) for 2D symbols whose
+    // logoSideMm is above 0, and the caption band under it when the caption is not empty.
+    // FormatError when the symbology cannot carry the data; nothing is drawn then.
+    static QImage render(const EncodeConfig& config, const std::optional<LabelCaption>& caption = std::nullopt,
+                         const QImage& logo = QImage());
+
+    // PNG bytes: 8-bit RGBA, every row Paeth-filtered, and the resolution in a pHYs chunk.
+    static std::string toPng(const QImage& image, double dpi);
+
+    // The caption band under an image: the text wrapped at the image width less the side margins.
+    static QImage addCaption(const QImage& image, const LabelCaption& caption, double dpi);
+
+    // The white square for a logo of side logoDots in a symbol of moduleCount modules: whole modules,
+    // centred, leaving the same number of modules on both sides.
+    static QRect centredModuleHole(int moduleCount, double logoDots, long long moduleDots, long long quietDots);
+};
+
+// PNG bytes of an image (8-bit RGBA, Paeth on every row); a pHYs chunk in pixels per metre when
+// dpi is given.
+std::string encodePng(const QImage& image, std::optional<double> dpi);
+
+}  // namespace kavelo
