@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,16 +18,24 @@ struct OpenedProject {
 };
 
 struct ProjectIo {
+    // Limits that keep any input safe to read: a project is a few kilobytes with a handful of levels.
+    static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    static constexpr int kMaxDepth = 64;
+    static constexpr std::size_t kMaxKeysPerObject = 1000;
+    static constexpr std::size_t kMaxValues = 1000000;
+
     static nlohmann::ordered_json toMap(const AppSettings& settings, const LabelSpec* labelSpec);
     static std::string encode(const AppSettings& settings, const LabelSpec* labelSpec);
-    // Parses project text with the limits that make any input safe (depth, size). std::nullopt when
-    // the text is not a JSON object.
-    static std::optional<nlohmann::ordered_json> parse(const std::string& text);
+    // Parses project text with the limits that make any input safe (size, depth, keys, values).
+    // std::nullopt when the text is not a JSON object or breaks a limit; `reason` (optional) says why.
+    static std::optional<nlohmann::ordered_json> parse(const std::string& text, std::string* reason = nullptr);
     // Reads the workspace by the fallback rules; std::invalid_argument when the file must be refused.
     static AppSettings fromMap(const nlohmann::ordered_json& map);
     static std::optional<LabelSpec> labelFromMap(const nlohmann::ordered_json& map);
-    // Whole-text reading as the Open command does it: none for anything that is not a project.
-    static std::optional<OpenedProject> decode(const std::string& text, const std::string& path);
+    // Whole-text reading as the Open command does it: none for anything that is not a project, with a
+    // one-line reason in `reason` (optional).
+    static std::optional<OpenedProject> decode(const std::string& text, const std::string& path,
+                                               std::string* reason = nullptr);
 
     // Writes the project atomically (temporary file in the same folder, then rename). Throws
     // std::runtime_error with a plain reason when the file cannot be written.
