@@ -1,6 +1,157 @@
+// kavelo-cli: the headless front end. People script against it, so its output and exit codes are a
+// stable interface: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
-int main() {
-    std::cout << "kavelo-cli\n";
+#include "core/model/serial_log.h"
+#include "core/model/symbology.h"
+#include "core/project/project_io.h"
+#include "core/state/workspace.h"
+
+namespace {
+
+using namespace kavelo;
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  kavelo-cli readout [PROJECT|-] [--json]\n"
+    "  kavelo-cli log     [PROJECT|-]\n"
+    "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT]\n"
+    "  kavelo-cli --help | --version\n"
+    "\n"
+    "PROJECT is a project file (.kavelo or .json); - reads it from standard input; without it the\n"
+    "default workspace is used.\n"
+    "  readout   the size readout of the workspace's mode (--json: one JSON object)\n"
+    "  log       the serialization log, one numbered entry per line (number, tab, entry)\n"
+    "  payload   the payload the workspace encodes; --symbology (qrCode, dataMatrix, gs1_128, code128,\n"
+    "            code39, ean13, ean8, upcA) gives what that symbology carries, --serial another serial\n"
+    "Exit status: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.\n";
+
+struct Args {
+    std::string command;
+    std::optional<std::string> project;
+    bool json = false;
+    std::optional<std::string> symbology;
+    std::optional<std::string> serial;
+};
+
+int usageError(const std::string& message) {
+    std::cerr << "kavelo-cli: " << message << "\n" << "Try 'kavelo-cli --help'.\n";
+    return 2;
+}
+
+// Loads the project named on the command line into the workspace; false (with the reason printed) when
+// it cannot be read or is not a project.
+bool loadProject(Workspace& ws, const std::optional<std::string>& project) {
+    if (!project) return true;
+    std::optional<OpenedProject> opened;
+    std::string reason;
+    if (*project == "-") {
+        std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        opened = ProjectIo::decode(text, "-");
+        if (!opened) reason = "standard input is not a project file";
+    } else {
+        opened = ProjectIo::open(*project, &reason);
+    }
+    if (!opened) {
+        std::cerr << "kavelo-cli: " << (reason.empty() ? "cannot open " + *project : reason) << "\n";
+        return false;
+    }
+    ws.openProject(*opened);
+    return true;
+}
+
+int runReadout(const Workspace& ws, bool json) {
+    const Readout& r = ws.readout.get();
+    if (json) {
+        std::cout << r.toJson().dump(2) << "\n";
+    } else {
+        for (const auto& line : r.lines()) std::cout << line << "\n";
+    }
     return 0;
+}
+
+int runLog(const Workspace& ws) {
+    const std::string text = fullLogText(ws.serialLog.get());
+    std::cout << text;
+    if (!text.empty()) std::cout << "\n";
+    return 0;
+}
+
+int runPayload(const Workspace& ws, const Args& args) {
+    DataSourceInput data = ws.settings().data;
+    if (!args.symbology) {
+        if (args.serial) data.serial = *args.serial;
+        const Resolution r = data.resolve();
+        if (!r.payload) {
+            std::cerr << *r.error << "\n";
+            return 1;
+        }
+        std::cout << *r.payload << "\n";
+        return 0;
+    }
+    const auto symbology = byName<Symbology>(kSymbologies, *args.symbology);
+    if (!symbology) return usageError("unknown symbology '" + *args.symbology + "'");
+    if (auto payload = data.payloadFor(*symbology, args.serial)) {
+        std::cout << *payload << "\n";
+        return 0;
+    }
+    // Say why: the data source's own message first, then what keeps this symbology from carrying it.
+    DataSourceInput probe = data;
+    if (args.serial) probe.serial = *args.serial;
+    if (auto error = probe.resolve().error)
+        std::cerr << *error << "\n";
+    else if (auto carry = data.carryError(*symbology))
+        std::cerr << *carry << "\n";
+    else
+        std::cerr << label(*symbology) << " cannot carry this data\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty()) return usageError("missing command");
+    if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (words[0] == "--version") {
+        std::cout << "kavelo-cli " << KAVELO_VERSION << "\n";
+        return 0;
+    }
+
+    Args args;
+    args.command = words[0];
+    if (args.command != "readout" && args.command != "log" && args.command != "payload")
+        return usageError("unknown command '" + args.command + "'");
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w == "--json" && args.command == "readout") {
+            args.json = true;
+        } else if ((w == "--symbology" || w == "--serial") && args.command == "payload") {
+            if (i + 1 >= words.size()) return usageError(w + " needs a value");
+            (w == "--symbology" ? args.symbology : args.serial) = words[++i];
+        } else if (w == "-" || w.rfind("-", 0) != 0) {
+            if (args.project) return usageError("more than one project given");
+            args.project = w;
+        } else {
+            return usageError("unknown option '" + w + "' for " + args.command);
+        }
+    }
+
+    try {
+        Workspace ws;
+        if (!loadProject(ws, args.project)) return 2;
+        if (args.command == "readout") return runReadout(ws, args.json);
+        if (args.command == "log") return runLog(ws);
+        return runPayload(ws, args);
+    } catch (const std::exception& e) {
+        std::cerr << "kavelo-cli: " << e.what() << "\n";
+        return 1;
+    }
 }

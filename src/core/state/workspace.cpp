@@ -1,0 +1,169 @@
+#include "core/state/workspace.h"
+
+#include <cmath>
+
+#include "core/model/serial_log.h"
+#include "core/sizing/dpi.h"
+#include "core/sizing/sizer.h"
+
+namespace kavelo {
+
+namespace {
+
+// Why the symbol of this mode cannot be shown although the data source resolves (an EAN/UPC that
+// cannot carry the GTIN), or none.
+std::optional<std::string> carryErrorFor(const AppSettings& s) {
+    if (use2D(s.mode))
+        if (auto e = s.data.carryError(s.twoDSymbology)) return e;
+    if (use1D(s.mode) && !isCombo(s.mode))
+        if (auto e = s.data.carryError(s.oneDSymbology)) return e;
+    return std::nullopt;
+}
+
+Readout serializedReadout(const AppSettings& s, const std::optional<Batch>& batch) {
+    Readout r;
+    if (!batch || batch->items.empty() || (!batch->twoDSize && !batch->oneDSize)) {
+        if (auto e = carryErrorFor(s)) r.warnings.push_back(*e);
+        return r;
+    }
+    const SizeResult& result = batch->twoDSize ? *batch->twoDSize : *batch->oneDSize;
+    const double dpi = s.safeDpi();
+    PhysicalSize outer;
+    outer.widthMm = batch->effectiveWidthMm();
+    outer.heightMm = batch->pageHeightMm();
+    outer.widthPx = Dpi::dots(outer.widthMm, dpi);
+    outer.heightPx = Dpi::dots(outer.heightMm, dpi);
+    outer.dpi = dpi;
+    r.outer = outer;
+    const std::string perCell = batch->oneDSize && batch->twoDSize
+                                    ? "2D " + batch->twoDSize->description + " + 1D " + batch->oneDSize->description
+                                    : result.description;
+    r.description = "Per cell: " + perCell + "\nGrid " + std::to_string(batch->columns()) + " \u00d7 " +
+                    std::to_string(batch->rows()) + " = " + std::to_string(batch->perPage()) + "/page \u00b7 " +
+                    std::to_string(batch->pageCount()) + " page(s) \u00b7 " + std::to_string(batch->items.size()) +
+                    " codes";
+    r.fits = result.fits;
+    if (!result.fits) r.warnings.push_back("Data does not fit the chosen symbol.");
+    if (batch->twoDSize) r.warnings.insert(r.warnings.end(), batch->twoDSize->warnings.begin(), batch->twoDSize->warnings.end());
+    if (batch->oneDSize) r.warnings.insert(r.warnings.end(), batch->oneDSize->warnings.begin(), batch->oneDSize->warnings.end());
+    return r;
+}
+
+Readout comboReadout(const std::optional<CombinedLabel>& label) {
+    Readout r;
+    if (!label) return r;
+    r.outer = label->outer();
+    r.description = "2D " + label->twoDSize.description + " \u00b7 1D " + label->oneDSize.description;
+    r.byteCount = label->twoDSize.byteCount;
+    r.byteCapacity = label->twoDSize.byteCapacity;
+    r.fits = label->oneDSize.fits && label->twoDSize.fits;
+    r.logo = LogoLine::from(label->twoDSize);
+    r.warnings = label->warnings();
+    return r;
+}
+
+Readout singleReadout(const AppSettings& s, const std::optional<SizeResult>& size) {
+    Readout r;
+    if (!size) {
+        if (s.data.resolve().payload)
+            if (auto e = carryErrorFor(s)) r.warnings.push_back(*e);
+        return r;
+    }
+    r.outer = size->physical;
+    r.description = size->description;
+    r.byteCount = size->byteCount;
+    r.byteCapacity = size->byteCapacity;
+    r.fits = size->fits;
+    r.logo = LogoLine::from(*size);
+    if (!size->fits) r.warnings.push_back("Data does not fit this symbol.");
+    r.warnings.insert(r.warnings.end(), size->warnings.begin(), size->warnings.end());
+    return r;
+}
+
+}  // namespace
+
+Workspace::Workspace(AppSettings initial)
+    : appController(std::move(initial)),
+      batch([this] { return buildBatchFor(settings()); }),
+      combinedLabel([this] { return CombinedLabel::forSettings(settings()); }),
+      singleSize([this]() -> std::optional<SizeResult> {
+          const AppSettings& s = settings();
+          if (isSerialized(s.mode) || isCombo(s.mode)) return std::nullopt;
+          if (!s.data.resolve().payload) return std::nullopt;
+          if (s.data.carryError(s.activeSymbology())) return std::nullopt;
+          return Sizer::compute(s.singleConfig());
+      }),
+      serialLog([this] {
+          const AppSettings& s = settings();
+          static const std::optional<Batch> noBatch;
+          static const std::optional<CombinedLabel> noLabel;
+          return serialLogEntries(s, isSerialized(s.mode) ? batch.get() : noBatch,
+                                  s.mode == AppMode::combo ? combinedLabel.get() : noLabel);
+      }),
+      logoShareUsed([this]() -> std::optional<double> {
+          if (!(settings().logoSideMm > 0)) return std::nullopt;
+          auto twoD = activeTwoD();
+          if (!twoD) return std::nullopt;
+          const SizeResult size = Sizer::compute(*twoD);
+          if (!size.logo || !(twoD->logoEcBudget > 0)) return std::nullopt;
+          const double recovery = size.logo->budget / twoD->logoEcBudget;
+          if (!(recovery > 0)) return std::nullopt;
+          return size.logo->coverage / recovery;
+      }),
+      autoLogoSide([this]() -> double {
+          auto twoD = activeTwoD();
+          if (!twoD) return 0.0;
+          EncodeConfig probe = *twoD;
+          probe.logoSideMm = 1;
+          probe.logoEcBudget = settings().logoEcShare;
+          const SizeResult size = Sizer::compute(probe);
+          return size.logo ? size.logo->maxSafeSideMm : 0.0;
+      }),
+      readout([this] {
+          const AppSettings& s = settings();
+          if (isSerialized(s.mode)) return serializedReadout(s, batch.get());
+          if (s.mode == AppMode::combo) return comboReadout(combinedLabel.get());
+          return singleReadout(s, singleSize.get());
+      }) {
+    for (Node* d : std::initializer_list<Node*>{&batch, &combinedLabel, &singleSize, &serialLog, &logoShareUsed,
+                                                &autoLogoSide, &readout})
+        appController.addDependent(d);
+    // serialLog, logo values and the readout read batch / combinedLabel: they go stale with them.
+    batch.addDependent(&serialLog);
+    batch.addDependent(&logoShareUsed);
+    batch.addDependent(&autoLogoSide);
+    batch.addDependent(&readout);
+    combinedLabel.addDependent(&serialLog);
+    combinedLabel.addDependent(&logoShareUsed);
+    combinedLabel.addDependent(&autoLogoSide);
+    combinedLabel.addDependent(&readout);
+    singleSize.addDependent(&readout);
+
+    appListener_ = appController.listen([this](const AppSettings&, const AppSettings&) { projectMeta.markDirty(); });
+    labelListener_ = labelSpec.listen([this](const LabelSpec&, const LabelSpec&) { projectMeta.markDirty(); });
+}
+
+void Workspace::openProject(const OpenedProject& project) {
+    appController.replace(project.settings);
+    if (project.label) labelSpec.replace(*project.label);
+    projectMeta.saved(project.path);
+}
+
+std::optional<EncodeConfig> Workspace::activeTwoD() const {
+    const AppSettings& s = settings();
+    if (!use2D(s.mode)) return std::nullopt;
+    if (isSerialized(s.mode)) {
+        const auto& b = batch.get();
+        if (!b) return std::nullopt;
+        return b->twoDConfig;
+    }
+    if (s.mode == AppMode::combo) {
+        const auto& c = combinedLabel.get();
+        if (!c) return std::nullopt;
+        return c->twoD;
+    }
+    if (!s.data.resolve().payload) return std::nullopt;
+    return s.singleConfig();
+}
+
+}  // namespace kavelo

@@ -1,0 +1,54 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/app_settings.h"
+#include "core/model/batch.h"
+#include "core/model/combined_label.h"
+#include "core/model/label_spec.h"
+#include "core/model/size_result.h"
+#include "core/project/project_io.h"
+#include "core/state/controllers.h"
+#include "core/state/observable.h"
+#include "core/state/readout.h"
+
+namespace kavelo {
+
+// The root scope: owns every holder and derived value of one workspace for the whole run.
+class Workspace {
+public:
+    explicit Workspace(AppSettings initial = {});
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    AppController appController;
+    ThemeModeController themeMode;
+    LabelSpecController labelSpec;
+    LabelSelectionController labelSelection;
+    BatchPageController batchPage;
+    BatchZoomController batchZoom;
+    ProjectMetaController projectMeta;
+
+    Derived<std::optional<Batch>> batch;
+    Derived<std::optional<CombinedLabel>> combinedLabel;
+    Derived<std::optional<SizeResult>> singleSize;
+    Derived<std::vector<std::string>> serialLog;
+    Derived<std::optional<double>> logoShareUsed;
+    Derived<double> autoLogoSide;
+    Derived<Readout> readout;
+
+    const AppSettings& settings() const { return appController.state(); }
+
+    // Replaces settings and (when the file has one) the layout, then records the path as saved.
+    void openProject(const OpenedProject& project);
+
+    // The 2D configuration currently shown, or none.
+    std::optional<EncodeConfig> activeTwoD() const;
+
+private:
+    std::size_t appListener_ = 0;
+    std::size_t labelListener_ = 0;
+};
+
+}  // namespace kavelo
