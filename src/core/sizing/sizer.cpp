@@ -1,0 +1,112 @@
+#include "core/sizing/sizer.h"
+
+#include <cmath>
+
+#include "core/sizing/capacity.h"
+#include "core/sizing/dpi.h"
+#include "core/sizing/linear_metrics.h"
+#include "core/sizing/logo_ec.h"
+#include "core/text.h"
+
+namespace kavelo {
+
+namespace {
+
+constexpr const char* kEstimateWarning = "Width is an estimate; the encoder's mode choices may shift it by a few modules.";
+constexpr const char* kLinearLogoWarning =
+    "A logo must not overlap the bars of a 1D code \u2014 it is placed in the caption/quiet band only.";
+
+double mmFromDots(long long dots, double dpi) { return static_cast<double>(dots) / dpi * 25.4; }
+
+SizeResult overflow(const EncodeConfig& config, std::string message) {
+    SizeResult r;
+    r.physical = PhysicalSize{0, 0, 0, 0, config.dpi};
+    r.description = "\u2014";
+    r.byteCount = config.byteCount();
+    r.fits = false;
+    r.warnings.push_back(std::move(message));
+    return r;
+}
+
+std::optional<LogoBudget> logo(const EncodeConfig& config, std::vector<std::string>& warnings, double symbolSideMm,
+                               double recoveryFraction) {
+    if (!(config.logoSideMm > 0)) return std::nullopt;
+    const LogoBudget b = LogoEc::evaluate(config.logoSideMm, recoveryFraction, config.logoEcBudget, symbolSideMm);
+    if (b.coverage > b.budget)
+        warnings.push_back("Logo covers " + text::fixed(b.coverage * 100, 1) + "% of the symbol \u2014 over the " +
+                           text::fixed(b.budget * 100, 1) + "% budget. Max safe logo \u2248 " +
+                           text::fixed(b.maxSafeSideMm, 1) + " mm.");
+    return b;
+}
+
+SizeResult linear(const EncodeConfig& config) {
+    const long long moduleDots = Dpi::moduleDots(config.xDimensionMm, config.dpi);
+    // The encoder's own count, so that the size matches every rendering to the module.
+    const LinearWidth width = LinearMetrics::measure(config.symbology, config.data);
+    const long long total =
+        width.modules + quietZoneModules(config.symbology) + rightQuietZoneModules(config.symbology);
+
+    SizeResult r;
+    r.physical.dpi = config.dpi;
+    r.physical.widthPx = moduleDots * total;
+    r.physical.heightPx = Dpi::dots(config.barHeightMm, config.dpi);
+    r.physical.widthMm = mmFromDots(r.physical.widthPx, config.dpi);
+    r.physical.heightMm = mmFromDots(r.physical.heightPx, config.dpi);
+    if (width.estimated) r.warnings.emplace_back(kEstimateWarning);
+    if (config.logoSideMm > 0) r.warnings.emplace_back(kLinearLogoWarning);
+    r.description = std::string(label(config.symbology)) + " \u00B7 " + std::to_string(width.modules) + " modules wide";
+    r.byteCount = config.byteCount();
+    r.fits = true;
+    return r;
+}
+
+SizeResult qr(const EncodeConfig& config) {
+    const int bytes = config.byteCount();
+    const auto version = QrCapacity::minVersionForBytes(bytes, config.ecLevel);
+    if (!version) return overflow(config, "Data exceeds QR capacity at EC " + std::string(label(config.ecLevel)));
+    const long long moduleDots = Dpi::moduleDots(config.xDimensionMm, config.dpi);
+    const int side = *version * 4 + 17;
+    const int total = side + 2 * quietZoneModules(Symbology::qrCode);
+
+    SizeResult r;
+    r.physical = PhysicalSize::fromModules(total, total, moduleDots, config.dpi);
+    r.logo = logo(config, r.warnings, mmFromDots(side * moduleDots, config.dpi), recoveryFraction(config.ecLevel));
+    r.description = "Version " + std::to_string(*version) + " \u00B7 " + std::to_string(side) + "\u00D7" +
+                    std::to_string(side) + " modules";
+    r.byteCount = bytes;
+    r.byteCapacity = QrCapacity::byteCapacity(*version, config.ecLevel);
+    r.fits = true;
+    return r;
+}
+
+SizeResult dataMatrix(const EncodeConfig& config) {
+    const auto size = DataMatrixCapacity::minSizeForBytes(config.byteCount());
+    if (!size) return overflow(config, "Data exceeds the largest Data Matrix symbol");
+    const long long moduleDots = Dpi::moduleDots(config.xDimensionMm, config.dpi);
+    const int total = size->side + 2 * quietZoneModules(Symbology::dataMatrix);
+    const double share =
+        static_cast<double>(size->eccCodewords) / static_cast<double>(size->eccCodewords + size->dataCodewords);
+
+    SizeResult r;
+    r.physical = PhysicalSize::fromModules(total, total, moduleDots, config.dpi);
+    r.logo = logo(config, r.warnings, mmFromDots(moduleDots * size->side, config.dpi), share);
+    r.warnings.push_back("Data Matrix correction is fixed at " + std::to_string(std::lround(share * 100)) +
+                         "% (ECC 200) \u2014 not adjustable.");
+    r.description = "Size " + std::to_string(size->side) + "\u00D7" + std::to_string(size->side);
+    r.byteCount = config.byteCount();
+    r.byteCapacity = size->byteCapacity();
+    r.fits = true;
+    return r;
+}
+
+}  // namespace
+
+SizeResult Sizer::compute(const EncodeConfig& config) {
+    switch (config.symbology) {
+        case Symbology::qrCode: return qr(config);
+        case Symbology::dataMatrix: return dataMatrix(config);
+        default: return linear(config);
+    }
+}
+
+}  // namespace kavelo
