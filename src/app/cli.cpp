@@ -75,9 +75,8 @@ int runReadout(const Workspace& ws, bool json) {
 }
 
 int runLog(const Workspace& ws) {
-    const std::string text = fullLogText(ws.serialLog.get());
-    std::cout << text;
-    if (!text.empty()) std::cout << "\n";
+    // Byte for byte what "Copy all" copies: no line feed after the last entry.
+    std::cout << fullLogText(ws.serialLog.get());
     return 0;
 }
 
