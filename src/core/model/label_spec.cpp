@@ -133,7 +133,9 @@ void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional
     const double s = has2 && has1 ? m : 0;
     const double row = e2 + e1 + s;
     if (row > iw && row > 0) {
-        const double f = iw / row;
+        // The gap keeps its width, so the symbols share what is left of the inner width; scaling the
+        // whole row (gap included) would push the shrunk pair past the margins.
+        const double f = iw > s ? (iw - s) / (e2 + e1) : iw / row;
         e2 *= f;
         d2 *= f;
         e1 *= f;

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model/label_spec.h"
+
+namespace kavelo {
+namespace {
+
+std::vector<std::string> keys(const LabelSpec& spec) {
+    std::vector<std::string> out;
+    for (const auto& [k, r] : spec.el.entries()) out.push_back(k);
+    return out;
+}
+
+void expectRect(const ElRect* r, double x, double y, double w, double h) {
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->x, x, 1e-9);
+    EXPECT_NEAR(r->y, y, 1e-9);
+    EXPECT_NEAR(r->w, w, 1e-9);
+    EXPECT_NEAR(r->h, h, 1e-9);
+}
+
+TEST(ElMap, SetReplacesInPlaceAndKeepsOrder) {
+    ElMap m;
+    m.set("oneD", {1, 2, 3, 4});
+    m.set("custom", {0, 0, 1, 1});
+    m.set("oneD", {5, 6, 7, 8});
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m.entries()[0].first, "oneD");
+    EXPECT_EQ(m.find("oneD")->x, 5);
+    EXPECT_TRUE(m.contains("custom"));
+    EXPECT_FALSE(m.contains("twoD"));
+    EXPECT_EQ(m.find("twoD"), nullptr);
+
+    LabelSpec spec;
+    spec.el = m;
+    LabelSpec copy = spec.clone();
+    copy.el.find("oneD")->w = 99;
+    EXPECT_EQ(spec.el.find("oneD")->w, 7) << "clone is deep";
+}
+
+TEST(LabelSpec, SwitchesAndShownElements) {
+    LabelSpec s;
+    s.twoDOn = false;
+    s.hriOn = false;
+    EXPECT_TRUE(s.on("title"));
+    EXPECT_FALSE(s.on("twoD"));
+    EXPECT_TRUE(s.on("oneD"));
+    EXPECT_FALSE(s.on("hri"));
+    EXPECT_FALSE(s.on("custom"));
+
+    LabelSpec all;
+    EXPECT_TRUE(labelElementShown(all, "twoD", AppMode::twoD));
+    EXPECT_FALSE(labelElementShown(all, "oneD", AppMode::twoD));
+    EXPECT_TRUE(labelElementShown(all, "oneD", AppMode::oneDSerial));
+    EXPECT_FALSE(labelElementShown(all, "twoD", AppMode::oneDSheet));
+    EXPECT_TRUE(labelElementShown(all, "twoD", AppMode::comboSerial));
+    EXPECT_TRUE(labelElementShown(all, "title", AppMode::oneD));
+    EXPECT_FALSE(labelElementShown(all, "custom", AppMode::combo));
+    EXPECT_FALSE(labelElementShown(s, "twoD", AppMode::combo));
+}
+
+TEST(LabelTexts, GsOneWorkAndFreeText) {
+    DataSourceInput gs1;
+    LabelTexts t = labelTexts(gs1, std::string("0042"));
+    EXPECT_EQ(t.oneD, "(01)80614141123458(21)0042");
+    EXPECT_TRUE(t.oneDElementString);
+    EXPECT_EQ(t.twoD, "https://id.gs1.org/01/80614141123458/21/0042");
+    EXPECT_EQ(t.hri, t.twoD);
+    gs1.sgtinFormat = SgtinFormat::sgtin96;  // the label ignores the workspace's 2D format
+    EXPECT_EQ(labelTexts(gs1).twoD, "https://id.gs1.org/01/80614141123458/21/6789");
+    EXPECT_THROW(labelTexts(gs1, std::string("")), FormatError);
+
+    DataSourceInput raw;
+    raw.kind = DataSourceKind::rawText;
+    raw.rawText = "abc";
+    t = labelTexts(raw, std::string("0042"));
+    EXPECT_EQ(t.oneD, "abc0042");
+    EXPECT_EQ(t.twoD, "abc0042");
+    EXPECT_EQ(t.hri, "abc0042");
+    EXPECT_FALSE(t.oneDElementString);
+}
+
+TEST(LabelTexts, OneDTextIsWhatTheSymbologyCarries) {
+    AppSettings s;
+    s.data.gtin = "00614141123452";
+    struct Case {
+        Symbology symbology;
+        std::string oneD;
+        bool elementString;
+    };
+    const Case cases[] = {
+        {Symbology::gs1_128, "(01)00614141123452(21)6789", true},
+        {Symbology::code128, "00614141123452", false},
+        {Symbology::code39, "00614141123452", false},
+        {Symbology::ean13, "0614141123452", false},
+    };
+    for (const auto& c : cases) {
+        s.oneDSymbology = c.symbology;
+        const LabelTexts t = labelTextsFor(s);
+        EXPECT_EQ(t.oneD, c.oneD) << name(c.symbology);
+        EXPECT_EQ(t.oneDElementString, c.elementString) << name(c.symbology);
+        EXPECT_EQ(t.twoD, "https://id.gs1.org/01/00614141123452/21/6789");
+    }
+    // An EAN-13 cannot drop the indicator digit 8: the reason is raised instead of a wrong text.
+    s.data.gtin = "80614141123458";
+    s.oneDSymbology = Symbology::ean13;
+    EXPECT_THROW(labelTextsFor(s), FormatError);
+}
+
+TEST(NaturalLabelSymbolSize, PrintedSizeOrNone) {
+    auto qr = naturalLabelSymbolSize(std::string(20, 'a'), QrEcLevel::medium, Symbology::qrCode, 15, 300, 0.5);
+    ASSERT_TRUE(qr);
+    EXPECT_NEAR(qr->w, 198 / 300.0 * 25.4, 1e-9);
+    EXPECT_NEAR(qr->h, qr->w, 1e-9);
+    auto ean = naturalLabelSymbolSize("0614141123452", QrEcLevel::medium, Symbology::ean13, 15, 300, 0.33);
+    ASSERT_TRUE(ean);
+    EXPECT_NEAR(ean->w, 452 / 300.0 * 25.4, 1e-9);
+    EXPECT_NEAR(ean->h, 177 / 300.0 * 25.4, 1e-9);
+    EXPECT_FALSE(naturalLabelSymbolSize(std::string(1274, 'a'), QrEcLevel::high, Symbology::qrCode, 15, 300, 0.5));
+    EXPECT_FALSE(naturalLabelSymbolSize(std::string(2000, 'a'), QrEcLevel::medium, Symbology::dataMatrix, 15, 300, 0.5));
+}
+
+TEST(AutoArrangeLabel, DefaultLabelWithBothSymbols) {
+    LabelSpec s;
+    s.el.set("custom", {1, 1, 1, 1});
+    autoArrangeLabel(s, SizeMm{20, 20}, SizeMm{40, 15});
+    EXPECT_EQ(keys(s), (std::vector<std::string>{"title", "twoD", "oneD", "hri"}));
+    // Margin 3.6, title 1.4 × 4.2 = 5.88, HRI 2 × 1.3 × 3.2 + 0.6 = 8.92, gap 1.44.
+    expectRect(s.el.find("title"), 3.6, 3.6, 82.8, 5.88);
+    expectRect(s.el.find("hri"), 3.6, 50 - 3.6 - 8.92, 82.8, 8.92);
+    // Band 50 − 3.6 − 10.36 − 10.92 = 25.12 high: 25.12 + 66.99 + 3.6 overflows 82.8, so both shrink.
+    const ElRect* two = s.el.find("twoD");
+    const ElRect* one = s.el.find("oneD");
+    EXPECT_NEAR(two->w + 3.6 + one->w, 82.8, 1e-9);
+    EXPECT_NEAR(two->x, 3.6, 1e-9);
+    EXPECT_NEAR(one->x, two->x + two->w + 3.6, 1e-9);
+    EXPECT_NEAR(two->w / two->h, 1, 1e-9);
+    EXPECT_NEAR(one->w / one->h, 40.0 / 15, 1e-9);
+    EXPECT_NEAR(two->h, one->h, 1e-9);
+    // The shrunk row is centred in the band between title and HRI.
+    EXPECT_NEAR(two->y + two->h / 2, 10.92 + 25.12 / 2, 1e-9);
+}
+
+TEST(AutoArrangeLabel, SingleSymbolNoSymbolAndShortLabel) {
+    LabelSpec s;
+    autoArrangeLabel(s, SizeMm{20, 20}, std::nullopt);
+    EXPECT_EQ(keys(s), (std::vector<std::string>{"title", "twoD", "hri"}));
+    expectRect(s.el.find("twoD"), 45 - 25.12 / 2, 10.92, 25.12, 25.12);  // centred, no gap
+
+    autoArrangeLabel(s, std::nullopt, std::nullopt);
+    EXPECT_EQ(keys(s), (std::vector<std::string>{"title", "hri"}));
+
+    LabelSpec bare;
+    bare.titleOn = false;
+    bare.hriOn = false;
+    autoArrangeLabel(bare, std::nullopt, SizeMm{30, 10});
+    EXPECT_EQ(keys(bare), (std::vector<std::string>{"oneD"}));
+    expectRect(bare.el.find("oneD"), 3.6, 3.6 + (42.8 - 82.8 / 3) / 2, 82.8, 82.8 / 3);
+
+    // A label so short that the band would vanish still gives the symbols 4 mm.
+    LabelSpec shortLabel;
+    shortLabel.hMm = 12;
+    autoArrangeLabel(shortLabel, SizeMm{10, 10}, std::nullopt);
+    EXPECT_NEAR(shortLabel.el.find("twoD")->h, 4, 1e-9);
+
+    // A fixed HRI font sets the HRI band.
+    LabelSpec fixedFont;
+    fixedFont.hriFontMm = 50;
+    autoArrangeLabel(fixedFont, std::nullopt, std::nullopt);
+    EXPECT_NEAR(fixedFont.el.find("hri")->h, 2 * 1.3 * 30 + 0.6, 1e-9);
+}
+
+TEST(LabelTextSizes, TitleAndHri) {
+    EXPECT_DOUBLE_EQ(titleFontMm(7), 5);
+    EXPECT_DOUBLE_EQ(titleFontMm(1), 1.5);
+    LabelSpec s;
+    EXPECT_DOUBLE_EQ(hriFontMmFor(s, 5.2), 2);
+    EXPECT_DOUBLE_EQ(hriFontMmFor(s, 1), 1.2);
+    EXPECT_DOUBLE_EQ(hriFontMmFor(s, 100), 3.2);
+    s.hriFontMm = 0.5;
+    EXPECT_DOUBLE_EQ(hriFontMmFor(s, 100), 0.8);
+    s.hriFontMm = 40;
+    EXPECT_DOUBLE_EQ(hriFontMmFor(s, 1), 30);
+    s.hriFontMm = 5;
+    EXPECT_DOUBLE_EQ(hriFontMmFor(s, 1), 5);
+}
+
+TEST(PreparedForDrawing, ArrangesOnlyWhenAShownElementIsMissing) {
+    AppSettings settings;  // 2D mode
+    const LabelSpec empty;
+    const LabelSpec drawn = preparedForDrawing(empty, settings);
+    EXPECT_TRUE(empty.el.empty()) << "the caller's spec is never changed";
+    EXPECT_EQ(keys(drawn), (std::vector<std::string>{"title", "twoD", "hri"}));
+    EXPECT_NEAR(drawn.el.find("twoD")->w, drawn.el.find("twoD")->h, 1e-9);
+
+    // A complete spec keeps its placement; only the symbol heights follow the natural proportions.
+    LabelSpec placed;
+    placed.el.set("title", {1, 1, 10, 3});
+    placed.el.set("twoD", {5, 6, 20, 999});
+    placed.el.set("hri", {1, 40, 10, 5});
+    placed.el.set("oneD", {0, 0, 30, 1});  // not shown in the 2D mode, left alone
+    const LabelSpec kept = preparedForDrawing(placed, settings);
+    expectRect(kept.el.find("twoD"), 5, 6, 20, 20);
+    expectRect(kept.el.find("title"), 1, 1, 10, 3);
+    expectRect(kept.el.find("oneD"), 0, 0, 30, 1);
+
+    // In the combo mode the 1D element is shown too, so its missing rectangle triggers arranging.
+    settings.mode = AppMode::combo;
+    placed.el = ElMap{};
+    placed.el.set("title", {1, 1, 10, 3});
+    placed.el.set("twoD", {5, 6, 20, 20});
+    placed.el.set("hri", {1, 40, 10, 5});
+    const LabelSpec combo = preparedForDrawing(placed, settings);
+    EXPECT_EQ(keys(combo), (std::vector<std::string>{"title", "twoD", "oneD", "hri"}));
+    const auto natural = labelNaturalSizes(placed, settings);
+    ASSERT_TRUE(natural.oneD && natural.twoD);
+    const ElRect* one = combo.el.find("oneD");
+    EXPECT_NEAR(one->h, one->w * natural.oneD->h / natural.oneD->w, 1e-9);
+
+    // Data that cannot be encoded leaves the natural sizes unknown: only title and HRI are placed.
+    settings.data.serial = "";
+    EXPECT_EQ(keys(preparedForDrawing(LabelSpec{}, settings)), (std::vector<std::string>{"title", "hri"}));
+}
+
+}  // namespace
+}  // namespace kavelo

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/model/serial_log.h"
+
+namespace kavelo {
+namespace {
+
+std::vector<std::string> logFor(const AppSettings& s) {
+    return serialLogEntries(s, buildBatchFor(s), CombinedLabel::forSettings(s));
+}
+
+TEST(SerialLogEntries, SerializedModesListEveryItem) {
+    AppSettings s;
+    s.data.serial = "41";
+    s.batchCount = 3;
+    s.batchCopies = 2;
+
+    s.mode = AppMode::comboSerial;
+    EXPECT_EQ(logFor(s), (std::vector<std::string>{"https://id.gs1.org/01/80614141123458/21/41",
+                                                   "https://id.gs1.org/01/80614141123458/21/42",
+                                                   "https://id.gs1.org/01/80614141123458/21/43"}));
+    s.mode = AppMode::oneDSerial;
+    EXPECT_EQ(logFor(s), (std::vector<std::string>{"(01)80614141123458(21)41", "(01)80614141123458(21)42",
+                                                   "(01)80614141123458(21)43"}));
+    s.mode = AppMode::twoDSheet;
+    EXPECT_EQ(logFor(s), (std::vector<std::string>{"https://id.gs1.org/01/80614141123458/21/41",
+                                                   "https://id.gs1.org/01/80614141123458/21/42"}));
+
+    // A run that cannot be built lists nothing, even though the data source itself resolves.
+    s.mode = AppMode::oneDSerial;
+    s.oneDSymbology = Symbology::ean13;
+    EXPECT_TRUE(logFor(s).empty());
+    EXPECT_TRUE(s.data.resolve().payload);
+
+    // An item without payloads is listed by its serial.
+    Batch b;
+    BatchItem item;
+    item.prefix = "SN-";
+    item.digits = "07";
+    b.items = {item};
+    EXPECT_EQ(serialLogEntries(s, b, std::nullopt), (std::vector<std::string>{"SN-07"}));
+}
+
+TEST(SerialLogEntries, SingleModesListTheCurrentPayload) {
+    AppSettings s;
+    EXPECT_EQ(logFor(s), (std::vector<std::string>{"https://id.gs1.org/01/80614141123458/21/6789"}));
+    s.mode = AppMode::oneD;
+    EXPECT_EQ(logFor(s), (std::vector<std::string>{"https://id.gs1.org/01/80614141123458/21/6789"}))
+        << "the data source's own payload, whatever the symbology";
+
+    s.mode = AppMode::combo;
+    s.data.sgtinFormat = SgtinFormat::elementString;
+    EXPECT_EQ(logFor(s), (std::vector<std::string>{"https://id.gs1.org/01/80614141123458/21/6789"}))
+        << "the combined label's Digital Link URL";
+
+    // Without a combined label the data source decides; here it does not resolve either.
+    s.data.serial = "";
+    EXPECT_TRUE(logFor(s).empty());
+    s.data.kind = DataSourceKind::rawText;
+    s.data.rawText = "hello";
+    EXPECT_EQ(serialLogEntries(s, std::nullopt, std::nullopt), (std::vector<std::string>{"hello"}));
+    s.data.rawText = "";
+    s.mode = AppMode::twoD;
+    EXPECT_TRUE(logFor(s).empty());
+}
+
+TEST(SerialLogText, FullLogIsNumberedTabSeparatedLines) {
+    EXPECT_EQ(fullLogText({"a", "b", "c"}), "1\ta\n2\tb\n3\tc");
+    EXPECT_EQ(fullLogText({}), "");
+    std::vector<std::string> twelve(12, "x");
+    const std::string text = fullLogText(twelve);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
+    EXPECT_EQ(text.substr(0, 4), "1\tx\n") << "numbers are not padded in the saved text";
+    EXPECT_EQ(text.substr(text.size() - 4), "12\tx");
+}
+
+TEST(SerialLogText, RowsArePaddedToTheCountWidth) {
+    struct Case {
+        std::size_t index, count;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, 1, "1.  p"}, {0, 9, "1.  p"},    {0, 12, " 1.  p"},
+        {11, 12, "12.  p"}, {0, 100, "  1.  p"}, {99, 100, "100.  p"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(logRowText(c.index, c.count, "p"), c.expected);
+}
+
+TEST(SerialLogText, SubtitleAndSheetTitle) {
+    EXPECT_EQ(serialLogSubtitle(0), "No codes in this workspace.");
+    EXPECT_EQ(serialLogSubtitle(1), "1 code \u00b7 full encoded link");
+    EXPECT_EQ(serialLogSubtitle(24), "24 codes \u00b7 full encoded link");
+    EXPECT_EQ(serialLogSheetTitle(1), "Serialization Log \u2014 1 codes (full encoded payload)");
+    EXPECT_EQ(serialLogSheetTitle(2000), "Serialization Log \u2014 2000 codes (full encoded payload)");
+}
+
+// 2 columns × 5 rows of 45 mm cells on A4: 10 per page.
+Batch pagedBatch(std::size_t n, PageFormat format) {
+    Batch b;
+    b.items.resize(n);
+    b.twoDConfig = EncodeConfig{};
+    SizeResult r;
+    r.physical.widthMm = 37;
+    r.physical.heightMm = 37;
+    b.twoDSize = r;
+    b.pageFormat = format;
+    b.columnsSetting = 2;
+    return b;
+}
+
+TEST(SerialLogPaging, RowsLinkToThePageHoldingTheItem) {
+    const std::optional<Batch> b = pagedBatch(25, PageFormat::a4);
+    ASSERT_EQ(b->perPage(), 10);
+    ASSERT_EQ(b->pageCount(), 3);
+    struct Case {
+        std::size_t index;
+        std::string text;
+        int target;
+    };
+    const Case cases[] = {{0, "Page: 1 of 3", 0},  {9, "Page: 1 of 3", 0},  {10, "Page: 2 of 3", 1},
+                          {20, "Page: 3 of 3", 2}, {24, "Page: 3 of 3", 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(pageLinkText(c.index, b), c.text);
+        EXPECT_EQ(pageLinkTarget(c.index, b), c.target);
+    }
+
+    // No links without a batch, on a roll, or when everything fits one page.
+    for (const std::optional<Batch>& none :
+         {std::optional<Batch>{}, std::optional<Batch>{pagedBatch(25, PageFormat::flexo12in)},
+          std::optional<Batch>{pagedBatch(10, PageFormat::a4)}}) {
+        EXPECT_FALSE(pageLinkText(0, none));
+        EXPECT_FALSE(pageLinkTarget(0, none));
+    }
+}
+
+}  // namespace
+}  // namespace kavelo
