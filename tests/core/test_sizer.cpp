@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/sizing/dpi.h"
+#include "core/sizing/linear_metrics.h"
+#include "core/sizing/logo_ec.h"
+#include "core/sizing/sizer.h"
+#include "core/symbols/barcode_factory.h"
+
+using namespace kavelo;
+
+namespace {
+
+constexpr const char* kElementString = "(01)80614141123458(21)6789";
+constexpr const char* kEstimateWarning =
+    "Width is an estimate; the encoder's mode choices may shift it by a few modules.";
+constexpr const char* kLinearLogoWarning =
+    "A logo must not overlap the bars of a 1D code — it is placed in the caption/quiet band only.";
+
+EncodeConfig config(Symbology s, std::string data, QrEcLevel level = QrEcLevel::medium) {
+    EncodeConfig c;
+    c.symbology = s;
+    c.data = std::move(data);
+    c.ecLevel = level;
+    c.dpi = 300;
+    c.xDimensionMm = 0.5;
+    return c;
+}
+
+}  // namespace
+
+TEST(Dpi, ModuleDotsIsWholeAndAtLeastOne) {
+    EXPECT_EQ(Dpi::moduleDots(0.5, 300), 6);
+    EXPECT_EQ(Dpi::moduleDots(0.33, 300), 4);
+    EXPECT_EQ(Dpi::moduleDots(0.05, 36), 1);
+    EXPECT_EQ(Dpi::moduleDots(0.254, 50), 1);   // 0.5 exactly rounds away from zero
+    EXPECT_EQ(Dpi::moduleDots(0.762, 100), 3);  // 2.99999… to the nearest
+}
+
+TEST(Sizer, QrCode) {
+    const SizeResult r = Sizer::compute(config(Symbology::qrCode, std::string(20, 'a')));
+    EXPECT_TRUE(r.fits);
+    EXPECT_EQ(r.description, "Version 2 · 25×25 modules");
+    EXPECT_EQ(r.physical.widthPx, 198);
+    EXPECT_EQ(r.physical.heightPx, 198);
+    EXPECT_EQ(r.physical.mm(), "16.76 × 16.76 mm");
+    EXPECT_EQ(r.physical.inch(), "0.660 × 0.660 in");
+    EXPECT_EQ(r.physical.px(), "198 × 198 px");
+    EXPECT_EQ(r.byteCount, 20);
+    EXPECT_EQ(r.byteCapacity, 26);
+    EXPECT_FALSE(r.logo.has_value());
+    EXPECT_TRUE(r.warnings.empty());
+}
+
+TEST(Sizer, QrCodeLogoOverBudget) {
+    EncodeConfig c = config(Symbology::qrCode, std::string(20, 'a'));
+    c.logoSideMm = 5;
+    c.logoEcBudget = 0.5;
+    const SizeResult r = Sizer::compute(c);
+    ASSERT_TRUE(r.logo.has_value());
+    EXPECT_NEAR(r.logo->coverage, 0.155, 0.0005);
+    EXPECT_DOUBLE_EQ(r.logo->budget, 0.075);
+    EXPECT_NEAR(r.logo->maxSafeSideMm, 3.478, 0.001);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0], "Logo covers 15.5% of the symbol — over the 7.5% budget. Max safe logo ≈ 3.5 mm.");
+    EXPECT_NEAR(r.logo->coverage / (r.logo->budget / c.logoEcBudget), 1.03, 0.005);
+
+    // The automatic side for a 15 % share: symbol side × √(recovery × share).
+    c.logoSideMm = 1;
+    c.logoEcBudget = 0.15;
+    const SizeResult automatic = Sizer::compute(c);
+    ASSERT_TRUE(automatic.logo.has_value());
+    EXPECT_NEAR(automatic.logo->maxSafeSideMm, 1.905, 1e-9);
+    EXPECT_TRUE(automatic.warnings.empty());
+}
+
+TEST(Sizer, Overflow) {
+    const SizeResult qr = Sizer::compute(config(Symbology::qrCode, std::string(1274, 'a'), QrEcLevel::high));
+    EXPECT_FALSE(qr.fits);
+    EXPECT_EQ(qr.description, "—");
+    EXPECT_EQ(qr.physical.widthPx, 0);
+    EXPECT_EQ(qr.physical.heightPx, 0);
+    EXPECT_EQ(qr.physical.widthMm, 0);
+    EXPECT_EQ(qr.physical.heightMm, 0);
+    EXPECT_EQ(qr.physical.dpi, 300);
+    EXPECT_EQ(qr.byteCount, 1274);
+    EXPECT_FALSE(qr.byteCapacity.has_value());
+    EXPECT_EQ(qr.warnings, std::vector<std::string>{"Data exceeds QR capacity at EC H"});
+
+    const SizeResult dm = Sizer::compute(config(Symbology::dataMatrix, std::string(1557, 'a')));
+    EXPECT_FALSE(dm.fits);
+    EXPECT_EQ(dm.warnings, std::vector<std::string>{"Data exceeds the largest Data Matrix symbol"});
+}
+
+TEST(Sizer, DataMatrix) {
+    SizeResult r = Sizer::compute(config(Symbology::dataMatrix, std::string(34, 'a')));
+    EXPECT_EQ(r.description, "Size 24×24");
+    EXPECT_EQ(r.physical.widthPx, 26 * 6);
+    EXPECT_EQ(r.physical.heightPx, 26 * 6);
+    EXPECT_EQ(r.byteCapacity, 34);
+    EXPECT_EQ(r.warnings,
+              std::vector<std::string>{"Data Matrix correction is fixed at 40% (ECC 200) — not adjustable."});
+
+    // 10×10: 5 of 8 codewords (62.5 %) is reported as 63 %; the logo warning comes first.
+    EncodeConfig c = config(Symbology::dataMatrix, "x");
+    c.logoSideMm = 4;
+    r = Sizer::compute(c);
+    EXPECT_EQ(r.description, "Size 10×10");
+    ASSERT_TRUE(r.logo.has_value());
+    EXPECT_NEAR(r.logo->budget, 0.625 * 0.5, 1e-12);
+    ASSERT_EQ(r.warnings.size(), 2u);
+    EXPECT_EQ(r.warnings[0].rfind("Logo covers ", 0), 0u);
+    EXPECT_EQ(r.warnings[1], "Data Matrix correction is fixed at 63% (ECC 200) — not adjustable.");
+}
+
+TEST(Sizer, Ean13) {
+    EncodeConfig c = config(Symbology::ean13, "4006381333931");
+    c.xDimensionMm = 0.33;
+    c.barHeightMm = 15;
+    const SizeResult r = Sizer::compute(c);
+    EXPECT_EQ(r.physical.widthPx, 452);
+    EXPECT_EQ(r.physical.heightPx, 177);
+    EXPECT_EQ(r.physical.mm(), "38.27 × 14.99 mm");
+    EXPECT_EQ(r.description, "EAN-13 · 95 modules wide");
+    EXPECT_FALSE(r.byteCapacity.has_value());
+    EXPECT_TRUE(r.fits);
+    EXPECT_TRUE(r.warnings.empty());
+}
+
+TEST(LinearMetrics, FormulaEstimate) {
+    struct Case {
+        Symbology symbology;
+        std::string data;
+        int modules;
+    };
+    const std::vector<Case> cases{
+        {Symbology::code128, "0123456789", 90}, {Symbology::code128, "AB12", 79},
+        {Symbology::code128, "", 35},           {Symbology::code128, "12345", 68},  // odd digit count rounds up
+        {Symbology::code39, "ABCDE", 97},       {Symbology::gs1_128, kElementString, 321},
+        {Symbology::code128, "é€", 57},        // counted in UTF-16 units, not bytes
+        {Symbology::ean13, "", 95},             {Symbology::ean8, "x", 67},
+        {Symbology::upcA, "", 95},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LinearMetrics::estimate(c.symbology, c.data), c.modules) << c.data;
+}
+
+TEST(LinearMetrics, TwoDimensionalSymbologiesAreRejected) {
+    try {
+        LinearMetrics::moduleWidth(Symbology::qrCode, "x");
+        ADD_FAILURE();
+    } catch (const ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "QR Code is not 1D");
+    }
+    EXPECT_THROW(LinearMetrics::estimate(Symbology::dataMatrix, "x"), ArgumentError);
+}
+
+// The size of a linear symbol is the encoder's own: the sizer's module count equals the columns of
+// the encoded symbol, without the estimate warning.
+TEST(Sizer, LinearWidthIsTheEncodedSymbols) {
+    struct Case {
+        Symbology symbology;
+        std::string data;
+        int modules;  // as encoded
+    };
+    const std::vector<Case> cases{
+        {Symbology::gs1_128, kElementString, 167},
+        {Symbology::gs1_128, "(01)80614141123458(21)AB-7(10)LOT1", 0},
+        {Symbology::code128, "0123456789", 90},
+        {Symbology::code128, "AB12", 79},
+        {Symbology::code128, "Kavelo-001", 145},
+        {Symbology::code128, "012345678", 101},
+        {Symbology::code39, "ABCDE", 90},
+        {Symbology::code39, "A", 38},
+        {Symbology::code39, "HELLO WORLD", 168},
+        {Symbology::ean8, "96385074", 67},
+        {Symbology::upcA, "036000291452", 95},
+    };
+    for (const Case& c : cases) {
+        const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::build(c.symbology), c.data);
+        if (c.modules > 0) {
+            EXPECT_EQ(symbol.columns, c.modules) << c.data;
+        }
+        const LinearWidth w = LinearMetrics::measure(c.symbology, c.data);
+        EXPECT_EQ(w.modules, symbol.columns) << c.data;
+        EXPECT_FALSE(w.estimated) << c.data;
+
+        EncodeConfig cfg = config(c.symbology, c.data);
+        cfg.xDimensionMm = 0.25;  // 3 dots at 300 dpi
+        const SizeResult r = Sizer::compute(cfg);
+        const int quiet = quietZoneModules(c.symbology) + rightQuietZoneModules(c.symbology);
+        EXPECT_EQ(r.physical.widthPx, 3 * (symbol.columns + quiet)) << c.data;
+        EXPECT_EQ(r.description, std::string(label(c.symbology)) + " · " + std::to_string(symbol.columns) +
+                                     " modules wide");
+        EXPECT_TRUE(r.warnings.empty()) << c.data;
+    }
+}
+
+TEST(Sizer, LinearFallsBackToTheEstimateWhenTheEncoderRefuses) {
+    struct Case {
+        Symbology symbology;
+        std::string data;
+    };
+    const std::vector<Case> cases{
+        {Symbology::code128, ""},
+        {Symbology::code128, "5 €"},
+        {Symbology::code39, "lower case"},
+        {Symbology::gs1_128, "(01)80614141123459(21)6789"},
+        {Symbology::gs1_128, "no element string"},
+    };
+    for (const Case& c : cases) {
+        const LinearWidth w = LinearMetrics::measure(c.symbology, c.data);
+        EXPECT_TRUE(w.estimated) << c.data;
+        EXPECT_EQ(w.modules, LinearMetrics::estimate(c.symbology, c.data)) << c.data;
+        const SizeResult r = Sizer::compute(config(c.symbology, c.data));
+        EXPECT_TRUE(r.fits);
+        EXPECT_EQ(r.warnings, std::vector<std::string>{kEstimateWarning}) << c.data;
+    }
+    EXPECT_EQ(Sizer::compute(config(Symbology::code128, "")).description, "Code 128 · 35 modules wide");
+}
+
+TEST(Sizer, LinearLogoWarning) {
+    EncodeConfig c = config(Symbology::code39, "lower");
+    c.logoSideMm = 4;
+    EXPECT_EQ(Sizer::compute(c).warnings, (std::vector<std::string>{kEstimateWarning, kLinearLogoWarning}));
+    c.data = "UPPER";
+    EXPECT_EQ(Sizer::compute(c).warnings, std::vector<std::string>{kLinearLogoWarning});
+    c.symbology = Symbology::ean13;
+    c.data = "4006381333931";
+    const SizeResult r = Sizer::compute(c);
+    EXPECT_EQ(r.warnings, std::vector<std::string>{kLinearLogoWarning});
+    EXPECT_FALSE(r.logo.has_value());
+}
+
+TEST(LogoEc, Evaluate) {
+    const LogoBudget b = LogoEc::evaluate(5, 0.15, 0.5, 12.7);
+    EXPECT_NEAR(b.coverage, (5 / 12.7) * (5 / 12.7), 1e-12);
+    EXPECT_DOUBLE_EQ(b.budget, 0.075);
+    const LogoBudget none = LogoEc::evaluate(5, 0.15, 0.5, 0);
+    EXPECT_EQ(none.coverage, 0);
+    EXPECT_EQ(none.maxSafeSideMm, 0);
+}
+
+TEST(PhysicalSize, FromModulesAndTexts) {
+    const PhysicalSize s = PhysicalSize::fromModules(113, 10, 4, 300);
+    EXPECT_EQ(s.widthPx, 452);
+    EXPECT_EQ(s.heightPx, 40);
+    EXPECT_DOUBLE_EQ(s.widthMm, 452.0 / 300 * 25.4);
+    EXPECT_EQ(s.mm(), "38.27 × 3.39 mm");
+    EXPECT_EQ(s.inch(), "1.507 × 0.133 in");
+    EXPECT_EQ(s.px(), "452 × 40 px");
+}
