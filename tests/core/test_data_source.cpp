@@ -9,6 +9,8 @@
 #include "core/gs1/gtin.h"
 #include "core/model/app_settings.h"
 #include "core/model/data_source.h"
+#include "core/symbols/barcode_factory.h"
+#include "support/test_support.h"
 
 namespace kavelo {
 namespace {
@@ -304,6 +306,43 @@ TEST(AppSettingsSingleConfig, CarriesThePayloadOfTheActiveSymbology) {
         EXPECT_EQ(config.symbology, s.activeSymbology()) << c.what;
         EXPECT_EQ(config.data, c.expected) << c.what;
         EXPECT_EQ(config.gs1ElementString, c.gs1) << c.what;
+    }
+}
+
+// What a scanner reads from the single symbol: the product that was entered, in the form the
+// symbology carries (GS1 symbols come back with their symbology identifier and the AIs run together).
+TEST(AppSettingsSingleConfig, AScannerReadsTheEnteredProduct) {
+    struct Case {
+        const char* what;
+        AppMode mode;
+        Symbology symbology;
+        DataSourceInput data;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {"QR digital link", AppMode::twoD, Symbology::qrCode, DataSourceInput{}, kDl + "/21/6789"},
+        {"QR element string", AppMode::twoD, Symbology::qrCode,
+         product("80614141123458", "6789", SgtinFormat::elementString), "]Q3018061414112345821" "6789"},
+        {"Data Matrix element string", AppMode::twoD, Symbology::dataMatrix,
+         product("80614141123458", "6789", SgtinFormat::elementString), "]d2018061414112345821" "6789"},
+        {"Data Matrix EPC URI", AppMode::twoD, Symbology::dataMatrix,
+         product("80614141123458", "6789", SgtinFormat::sgtin96), "urn:epc:tag:sgtin-96:1.0614141.812345.6789"},
+        {"GS1-128", AppMode::oneD, Symbology::gs1_128, DataSourceInput{}, "]C1018061414112345821" "6789"},
+        {"Code 128", AppMode::oneD, Symbology::code128, DataSourceInput{}, "80614141123458"},
+        {"free text in QR that looks like GS1", AppMode::twoD, Symbology::qrCode, freeText("(01)96385074"),
+         "(01)96385074"},
+        {"EAN-13", AppMode::oneD, Symbology::ean13, product("4006381333931"), "]E04006381333931"},
+        {"EAN-8", AppMode::oneD, Symbology::ean8, product("96385074"), "]E496385074"},
+        {"UPC-A", AppMode::oneD, Symbology::upcA, product("614141123452"), "]E0614141123452"},
+    };
+    for (const auto& c : cases) {
+        AppSettings s;
+        s.mode = c.mode;
+        (use2D(c.mode) ? s.twoDSymbology : s.oneDSymbology) = c.symbology;
+        s.data = c.data;
+        const EncodeConfig config = s.singleConfig();
+        const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+        EXPECT_EQ(test::decodeSymbol(symbol), c.decoded) << c.what;
     }
 }
 
