@@ -19,8 +19,7 @@ using Opt = std::optional<std::string>;
 
 const std::string kDl = "https://id.gs1.org/01/80614141123458";
 
-DataSourceInput product(std::string gtin, std::string serial = "6789",
-                        SgtinFormat format = SgtinFormat::digitalLink) {
+DataSourceInput product(std::string gtin, std::string serial = "6789", SgtinFormat format = SgtinFormat::digitalLink) {
     DataSourceInput d;
     d.gtin = std::move(gtin);
     d.serial = std::move(serial);
@@ -72,18 +71,16 @@ TEST(DataSourceResolve, GivesThePayloadOfTheRecordsOwnFormat) {
     };
     const Case cases[] = {
         {"default", DataSourceInput{}, kDl + "/21/6789", std::nullopt},
-        {"element string", product("80614141123458", "6789", SgtinFormat::elementString),
-         "(01)80614141123458(21)6789", std::nullopt},
+        {"element string", product("80614141123458", "6789", SgtinFormat::elementString), "(01)80614141123458(21)6789",
+         std::nullopt},
         {"sgtin-96", product("80614141123458", "6789", SgtinFormat::sgtin96),
          "urn:epc:tag:sgtin-96:1.0614141.812345.6789", std::nullopt},
         {"sgtin-198", product("80614141123458", "A/b", SgtinFormat::sgtin198),
          "urn:epc:tag:sgtin-198:1.0614141.812345.A%2Fb", std::nullopt},
-        {"GTIN-13 padded", product(" 4006381333931 "), "https://id.gs1.org/01/04006381333931/21/6789",
-         std::nullopt},
+        {"GTIN-13 padded", product(" 4006381333931 "), "https://id.gs1.org/01/04006381333931/21/6789", std::nullopt},
         {"domain with slash", withDomain("https://r.example/"), "https://r.example/01/80614141123458/21/6789",
          std::nullopt},
-        {"no serial, element string", serializeOff(SgtinFormat::elementString), "(01)80614141123458",
-         std::nullopt},
+        {"no serial, element string", serializeOff(SgtinFormat::elementString), "(01)80614141123458", std::nullopt},
         {"no serial, digital link", serializeOff(SgtinFormat::digitalLink), kDl, std::nullopt},
         {"no serial, sgtin-96", serializeOff(SgtinFormat::sgtin96), kDl, std::nullopt},
         {"no serial, sgtin-198", serializeOff(SgtinFormat::sgtin198), kDl, std::nullopt},
@@ -153,7 +150,8 @@ TEST(DataSourcePayloadFor, EachSymbologyCarriesItsFormOfTheSameProduct) {
         {"sgtin-96", epc, Symbology::qrCode, "urn:epc:tag:sgtin-96:1.0614141.812345.6789", std::nullopt},
         {"sgtin-96", epc, Symbology::gs1_128, "(01)80614141123458(21)6789", std::nullopt},
         {"GTIN-13", gtin13, Symbology::ean13, "4006381333931", std::nullopt},
-        {"GTIN-13", gtin13, Symbology::upcA, std::nullopt, "UPC-A can only carry a GTIN-12: this GTIN-14 starts with 04"},
+        {"GTIN-13", gtin13, Symbology::upcA, std::nullopt,
+         "UPC-A can only carry a GTIN-12: this GTIN-14 starts with 04"},
         {"GTIN-13", gtin13, Symbology::ean8, std::nullopt,
          "EAN-8 can only carry a GTIN-8: this GTIN-14 starts with 040063"},
         {"GTIN-13", gtin13, Symbology::code128, "04006381333931", std::nullopt},
@@ -180,8 +178,8 @@ TEST(DataSourcePayloadFor, RetailSymbolsNeverChangeTheProduct) {
         int length;
         bool ean13, upcA, ean8;
     };
-    const Case cases[] = {{8, true, true, true}, {12, true, true, false}, {13, true, false, false},
-                          {14, false, false, false}};
+    const Case cases[] = {
+        {8, true, true, true}, {12, true, true, false}, {13, true, false, false}, {14, false, false, false}};
     for (const auto& c : cases) {
         for (int i = 0; i < 50; ++i) {
             const std::string entered = Gtin::generate(c.length);
@@ -246,10 +244,9 @@ TEST(DataSourceElementString, FlaggedOnlyWhenWeBuiltOne) {
     noSerial.serialize = false;
     const Case cases[] = {
         {"GS1-128 always", DataSourceInput{}, Symbology::gs1_128, true},
-        {"2D element string", product("80614141123458", "6789", SgtinFormat::elementString), Symbology::qrCode,
+        {"2D element string", product("80614141123458", "6789", SgtinFormat::elementString), Symbology::qrCode, true},
+        {"2D element string", product("80614141123458", "6789", SgtinFormat::elementString), Symbology::dataMatrix,
          true},
-        {"2D element string", product("80614141123458", "6789", SgtinFormat::elementString),
-         Symbology::dataMatrix, true},
         {"2D element string without serial", noSerial, Symbology::dataMatrix, true},
         {"2D digital link", DataSourceInput{}, Symbology::qrCode, false},
         {"2D sgtin-96", product("80614141123458", "6789", SgtinFormat::sgtin96), Symbology::qrCode, false},
@@ -283,8 +280,7 @@ TEST(AppSettingsSingleConfig, CarriesThePayloadOfTheActiveSymbology) {
     };
     const Case cases[] = {
         {"2D default", AppMode::twoD, Symbology::gs1_128, DataSourceInput{}, kDl + "/21/6789", false},
-        {"combo draws the 2D symbol", AppMode::combo, Symbology::gs1_128, DataSourceInput{}, kDl + "/21/6789",
-         false},
+        {"combo draws the 2D symbol", AppMode::combo, Symbology::gs1_128, DataSourceInput{}, kDl + "/21/6789", false},
         {"GS1-128", AppMode::oneD, Symbology::gs1_128, DataSourceInput{}, "(01)80614141123458(21)6789", true},
         {"Code 39", AppMode::oneD, Symbology::code39, DataSourceInput{}, "80614141123458", false},
         {"EAN-13 of a GTIN-13", AppMode::oneD, Symbology::ean13, product("4006381333931"), "4006381333931", false},
@@ -322,12 +318,18 @@ TEST(AppSettingsSingleConfig, AScannerReadsTheEnteredProduct) {
     const Case cases[] = {
         {"QR digital link", AppMode::twoD, Symbology::qrCode, DataSourceInput{}, kDl + "/21/6789"},
         {"QR element string", AppMode::twoD, Symbology::qrCode,
-         product("80614141123458", "6789", SgtinFormat::elementString), "]Q3018061414112345821" "6789"},
+         product("80614141123458", "6789", SgtinFormat::elementString),
+         "]Q3018061414112345821"
+         "6789"},
         {"Data Matrix element string", AppMode::twoD, Symbology::dataMatrix,
-         product("80614141123458", "6789", SgtinFormat::elementString), "]d2018061414112345821" "6789"},
+         product("80614141123458", "6789", SgtinFormat::elementString),
+         "]d2018061414112345821"
+         "6789"},
         {"Data Matrix EPC URI", AppMode::twoD, Symbology::dataMatrix,
          product("80614141123458", "6789", SgtinFormat::sgtin96), "urn:epc:tag:sgtin-96:1.0614141.812345.6789"},
-        {"GS1-128", AppMode::oneD, Symbology::gs1_128, DataSourceInput{}, "]C1018061414112345821" "6789"},
+        {"GS1-128", AppMode::oneD, Symbology::gs1_128, DataSourceInput{},
+         "]C1018061414112345821"
+         "6789"},
         {"Code 128", AppMode::oneD, Symbology::code128, DataSourceInput{}, "80614141123458"},
         {"free text in QR that looks like GS1", AppMode::twoD, Symbology::qrCode, freeText("(01)96385074"),
          "(01)96385074"},

@@ -143,7 +143,7 @@ TEST(SgtinSerialCheck, AppliesEachSchemesRule) {
         {" 1", s96, leadingZero, std::nullopt},
         {"-1", s96, leadingZero, std::nullopt},
         {"1e3", s96, leadingZero, std::nullopt},
-        {"\u0661\u0662", s96, leadingZero, std::nullopt},  // Arabic-Indic digits
+        {"\u0661\u0662", s96, leadingZero, std::nullopt},                     // Arabic-Indic digits
         {"0000000000000000000000000000001", s96, leadingZero, std::nullopt},  // pattern before size
         {"274877906944", s96, tooBig, std::nullopt},
         {"300000000000", s96, tooBig, std::nullopt},
@@ -153,7 +153,7 @@ TEST(SgtinSerialCheck, AppliesEachSchemesRule) {
         {"!\"%&'()*+,-./:;<=>?_", s198, std::nullopt, std::nullopt},  // all 20 symbols, 20 long
         {"abcdefghijklmnopqrst", s198, std::nullopt, std::nullopt},
         {"abcdefghijklmnopqrstu", s198, tooLong, std::nullopt},
-        {"abcdefghijklmnopqrs#x", s198, tooLong, std::nullopt},  // length before characters
+        {"abcdefghijklmnopqrs#x", s198, tooLong, std::nullopt},                // length before characters
         {"abcdefghijklmnopqrs\xF0\x9F\x98\x80", s198, tooLong, std::nullopt},  // emoji counts two
         {"a b", s198, badChar, " "},
         {"ab#", s198, badChar, "#"},

@@ -9,7 +9,9 @@ namespace kavelo {
 
 namespace {
 
-bool isAcceptedLength(std::size_t n) { return n == 8 || n == 12 || n == 13 || n == 14; }
+bool isAcceptedLength(std::size_t n) {
+    return n == 8 || n == 12 || n == 13 || n == 14;
+}
 
 // One generator for the whole run, seeded unpredictably the first time a GTIN is made up. The
 // numbers only need to look random to a person; nothing security-related depends on them.
@@ -24,7 +26,9 @@ std::mt19937_64& rng() {
 
 }  // namespace
 
-bool Gtin::isAllDigits(std::string_view text) { return text::isAsciiDigits(text); }
+bool Gtin::isAllDigits(std::string_view text) {
+    return text::isAsciiDigits(text);
+}
 
 int Gtin::checkDigit(std::string_view body) {
     if (!isAllDigits(body)) {

@@ -45,7 +45,15 @@ bool exceeds(std::string_view value, std::string_view limit) {
 bool isUnreservedInUriComponent(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-        case '-': case '_': case '.': case '!': case '~': case '*': case '\'': case '(': case ')':
+        case '-':
+        case '_':
+        case '.':
+        case '!':
+        case '~':
+        case '*':
+        case '\'':
+        case '(':
+        case ')':
             return true;
         default:
             return false;
@@ -58,7 +66,9 @@ Sgtin::Sgtin(std::string_view gtin, std::string serial) : gtin_(Gtin::normalize1
     if (serial_.empty()) throw FormatError("SGTIN serial must not be empty");
 }
 
-std::string Sgtin::toElementString() const { return "(01)" + gtin_ + "(21)" + serial_; }
+std::string Sgtin::toElementString() const {
+    return "(01)" + gtin_ + "(21)" + serial_;
+}
 
 std::string Sgtin::toDigitalLink(std::string_view domain) const {
     return trimDomain(domain) + "/01/" + gtin_ + "/21/" + encodeUriComponent(serial_);
@@ -107,14 +117,30 @@ std::string Sgtin::escapeEpcComponent(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '"': out += "%22"; break;
-            case '%': out += "%25"; break;
-            case '&': out += "%26"; break;
-            case '/': out += "%2F"; break;
-            case '<': out += "%3C"; break;
-            case '>': out += "%3E"; break;
-            case '?': out += "%3F"; break;
-            default: out.push_back(c); break;
+            case '"':
+                out += "%22";
+                break;
+            case '%':
+                out += "%25";
+                break;
+            case '&':
+                out += "%26";
+                break;
+            case '/':
+                out += "%2F";
+                break;
+            case '<':
+                out += "%3C";
+                break;
+            case '>':
+                out += "%3E";
+                break;
+            case '?':
+                out += "%3F";
+                break;
+            default:
+                out.push_back(c);
+                break;
         }
     }
     return out;

@@ -21,10 +21,14 @@ std::string encodeProduct(const DataSourceInput& d, SgtinFormat format, const st
     }
     const Sgtin sgtin(d.gtin, serial);
     switch (format) {
-        case SgtinFormat::elementString: return sgtin.toElementString();
-        case SgtinFormat::digitalLink: return sgtin.toDigitalLink(d.digitalLinkDomain);
-        case SgtinFormat::sgtin96: return sgtin.toEpcTagUri(d.companyPrefixLength, SgtinScheme::sgtin96);
-        case SgtinFormat::sgtin198: return sgtin.toEpcTagUri(d.companyPrefixLength, SgtinScheme::sgtin198);
+        case SgtinFormat::elementString:
+            return sgtin.toElementString();
+        case SgtinFormat::digitalLink:
+            return sgtin.toDigitalLink(d.digitalLinkDomain);
+        case SgtinFormat::sgtin96:
+            return sgtin.toEpcTagUri(d.companyPrefixLength, SgtinScheme::sgtin96);
+        case SgtinFormat::sgtin198:
+            return sgtin.toEpcTagUri(d.companyPrefixLength, SgtinScheme::sgtin198);
     }
     return sgtin.toElementString();
 }
@@ -122,9 +126,13 @@ bool DataSourceInput::carriesElementString(Symbology symbology) const {
     return elementForm && payloadFor(symbology).has_value();
 }
 
-Symbology AppSettings::activeSymbology() const { return use2D(mode) ? twoDSymbology : oneDSymbology; }
+Symbology AppSettings::activeSymbology() const {
+    return use2D(mode) ? twoDSymbology : oneDSymbology;
+}
 
-std::optional<std::string> AppSettings::resolved() const { return data.resolve().payload; }
+std::optional<std::string> AppSettings::resolved() const {
+    return data.resolve().payload;
+}
 
 EncodeConfig AppSettings::singleConfig() const {
     const Symbology symbology = activeSymbology();
