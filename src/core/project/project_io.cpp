@@ -31,13 +31,22 @@ struct LimitExceeded : std::invalid_argument {
 
 std::string errnoText(int err) { return std::generic_category().message(err); }
 
-// nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is readable.
+// nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is readable, but
+// it quotes the offending token, which can be megabytes of arbitrary bytes: keep the reason one short
+// line of plain text.
 std::string plainJsonMessage(const char* what) {
+    constexpr std::size_t kMaxReason = 160;
     std::string_view s(what);
     if (!s.empty() && s.front() == '[') {
         if (auto close = s.find("] "); close != std::string_view::npos) s.remove_prefix(close + 2);
     }
-    return std::string(s);
+    std::string out;
+    for (char c : s.substr(0, kMaxReason)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += u >= 0x20 && u < 0x7f ? c : '?';
+    }
+    if (s.size() > kMaxReason) out += "...";
+    return out;
 }
 
 // ---- reading values by the fallback rules ----------------------------------------------------

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/model/label_spec.h"
+
+namespace kavelo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::vector<std::string> keysOf(const Json& j) {
+    std::vector<std::string> keys;
+    for (const auto& item : j.items()) keys.push_back(item.key());
+    return keys;
+}
+
+std::vector<std::string> elKeys(const LabelSpec& spec) {
+    std::vector<std::string> keys;
+    for (const auto& entry : spec.el.entries()) keys.push_back(entry.first);
+    return keys;
+}
+
+void expectSameRect(const ElRect& a, const ElRect& b) {
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.w, b.w);
+    EXPECT_EQ(a.h, b.h);
+}
+
+LabelSpec sampleSpec() {
+    LabelSpec s;
+    s.wMm = 101.5;
+    s.hMm = 61.25;
+    s.title = "Carton \u00e9 7";
+    s.twoDOn = false;
+    s.oneDOn = false;
+    s.titleOn = false;
+    s.hriOn = false;
+    s.frameShown = false;
+    s.framePrinted = true;
+    s.snap = false;
+    s.bgImagePath = "/tmp/bg.png";
+    s.hriFontMm = 2.75;
+    s.el.set("hri", {1, 2, 3, 4});
+    s.el.set("custom", {5.5, 6.5, 7.5, 8.5});  // an unknown key survives the round trip in place
+    s.el.set("title", {9, 10, 11, 12});
+    return s;
+}
+
+TEST(LabelSpecJson, WritesKeysInOrderAndOmitsAnUnsetBackground) {
+    LabelSpec spec;
+    spec.el.set("twoD", {1, 2, 30, 30});
+    const Json j = spec.toJson();
+    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"wMm", "hMm", "title", "on", "frameShown", "framePrinted", "snap",
+                                                   "hriFontMm", "el"}));
+    EXPECT_EQ(keysOf(j["on"]), (std::vector<std::string>{"twoD", "oneD", "title", "hri"}));
+    EXPECT_EQ(j["el"].dump(), R"({"twoD":{"x":1.0,"y":2.0,"w":30.0,"h":30.0}})");
+    EXPECT_TRUE(j["wMm"].is_number_float());
+
+    spec.bgImagePath = "bg.png";
+    const Json withBg = spec.toJson();
+    EXPECT_EQ(keysOf(withBg)[8], "bgImagePath");
+    EXPECT_EQ(withBg["bgImagePath"], "bg.png");
+}
+
+TEST(LabelSpecJson, RoundTripKeepsEveryFieldAndRectangleOrder) {
+    const LabelSpec original = sampleSpec();
+    LabelSpec read;
+    read.applyJson(Json::parse(original.toJson().dump()));
+    EXPECT_EQ(read.wMm, original.wMm);
+    EXPECT_EQ(read.hMm, original.hMm);
+    EXPECT_EQ(read.title, original.title);
+    EXPECT_EQ(read.twoDOn, original.twoDOn);
+    EXPECT_EQ(read.oneDOn, original.oneDOn);
+    EXPECT_EQ(read.titleOn, original.titleOn);
+    EXPECT_EQ(read.hriOn, original.hriOn);
+    EXPECT_EQ(read.frameShown, original.frameShown);
+    EXPECT_EQ(read.framePrinted, original.framePrinted);
+    EXPECT_EQ(read.snap, original.snap);
+    EXPECT_EQ(read.bgImagePath, original.bgImagePath);
+    EXPECT_EQ(read.hriFontMm, original.hriFontMm);
+    ASSERT_EQ(elKeys(read), (std::vector<std::string>{"hri", "custom", "title"}));
+    for (const auto& [key, rect] : original.el.entries()) expectSameRect(*read.el.find(key), rect);
+}
+
+TEST(LabelSpecJson, MissingOrNullKeepsCurrentValues) {
+    const LabelSpec before = sampleSpec();
+    for (const char* text : {R"({})", R"({"wMm":null,"hMm":null,"title":null,"bgImagePath":null,"snap":null,)"
+                                      R"("frameShown":null,"framePrinted":null,"hriFontMm":null,"el":null,)"
+                                      R"("on":{"twoD":null}})"}) {
+        SCOPED_TRACE(text);
+        LabelSpec spec = sampleSpec();
+        spec.applyJson(Json::parse(text));
+        EXPECT_EQ(spec.wMm, before.wMm);
+        EXPECT_EQ(spec.title, before.title);
+        EXPECT_EQ(spec.bgImagePath, before.bgImagePath);  // a file cannot remove a background
+        EXPECT_EQ(spec.snap, before.snap);
+        EXPECT_EQ(spec.twoDOn, before.twoDOn);
+        EXPECT_EQ(elKeys(spec), elKeys(before));
+    }
+}
+
+TEST(LabelSpecJson, ReadsRectanglesAndSwitches) {
+    LabelSpec spec = sampleSpec();
+    // Integers count as numbers; non-object entries are skipped; a non-object "on" is ignored.
+    spec.applyJson(Json::parse(R"({"wMm":40,"on":[true],"el":{"oneD":{"x":1,"y":2,"w":3,"h":4},"hri":7,)"
+                               R"("twoD":{"x":0.5,"y":0.25,"w":20,"h":20}}})"));
+    EXPECT_EQ(spec.wMm, 40.0);
+    EXPECT_FALSE(spec.twoDOn);
+    EXPECT_EQ(elKeys(spec), (std::vector<std::string>{"oneD", "twoD"}));
+    expectSameRect(*spec.el.find("twoD"), ElRect{0.5, 0.25, 20, 20});
+
+    spec.applyJson(Json::parse(R"({"on":{"twoD":true,"hri":true}})"));
+    EXPECT_TRUE(spec.twoDOn);
+    EXPECT_TRUE(spec.hriOn);
+    EXPECT_FALSE(spec.oneDOn);
+
+    spec.applyJson(Json::parse(R"({"el":{}})"));
+    EXPECT_TRUE(spec.el.empty());
+}
+
+TEST(LabelSpecJson, HriFontIsClampedWhetherReadOrKept) {
+    struct Case {
+        double current;
+        const char* json;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, R"({"hriFontMm":50})", 30}, {0, R"({"hriFontMm":-2})", 0},   {0, R"({"hriFontMm":4.5})", 4.5},
+        {40, R"({})", 30},              {-1, R"({"hriFontMm":null})", 0}, {0, R"({"hriFontMm":1e308})", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        LabelSpec spec;
+        spec.hriFontMm = c.current;
+        spec.applyJson(Json::parse(c.json));
+        EXPECT_EQ(spec.hriFontMm, c.expected);
+    }
+}
+
+TEST(LabelSpecJson, WrongTypesRefuseAndLeaveTheSpecUntouched) {
+    const char* cases[] = {
+        R"({"wMm":"wide"})",
+        R"({"hMm":true})",
+        R"({"hriFontMm":[1]})",
+        R"({"title":5})",
+        R"({"bgImagePath":false})",
+        R"({"snap":1})",
+        R"({"frameShown":"yes"})",
+        R"({"on":{"twoD":"yes"}})",
+        R"({"el":{"title":{"x":1,"y":2,"w":3}}})",
+        R"({"el":{"title":{"x":"1","y":2,"w":3,"h":4}}})",
+        R"({"el":{"title":{"x":null,"y":2,"w":3,"h":4}}})",
+        R"({"wMm":10,"el":{"ok":{"x":1,"y":2,"w":3,"h":4},"bad":{"x":1,"y":2,"w":3,"h":{}}}})",
+        R"([1,2])",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        LabelSpec spec = sampleSpec();
+        EXPECT_THROW(spec.applyJson(Json::parse(text)), std::invalid_argument);
+        EXPECT_EQ(spec.wMm, 101.5);
+        EXPECT_EQ(elKeys(spec), (std::vector<std::string>{"hri", "custom", "title"}));
+    }
+}
+
+TEST(LabelSpecJson, ElRectFromJsonNeedsAnObjectOfFourNumbers) {
+    expectSameRect(ElRect::fromJson(Json::parse(R"({"h":4,"w":3,"y":2,"x":1,"extra":"ignored"})")), ElRect{1, 2, 3, 4});
+    EXPECT_THROW(ElRect::fromJson(Json::parse("[1,2,3,4]")), std::invalid_argument);
+    EXPECT_THROW(ElRect::fromJson(Json::parse(R"({"x":1,"y":2,"w":3,"h":true})")), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace kavelo
