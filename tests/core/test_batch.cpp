@@ -6,6 +6,8 @@
 
 #include "core/model/batch.h"
 #include "core/sizing/sizer.h"
+#include "core/symbols/barcode_factory.h"
+#include "support/test_support.h"
 
 namespace kavelo {
 namespace {
@@ -193,6 +195,23 @@ TEST(BuildBatchFor, CellsHoldTheLargestItemOfTheRun) {
     // On a tie the first item of the longest length is used.
     auto tie = buildBatchFor(rawRun(AppMode::twoDSerial, "X", "1", 3));
     EXPECT_EQ(tie->twoDConfig->data, "X1");
+}
+
+// What a scanner reads from every cell: each item encoded with the encoder the batch configures.
+TEST(BuildBatchFor, EveryItemScansWithTheBatchEncoder) {
+    AppSettings s = serialRun(AppMode::comboSerial, "A99999", 2);
+    // 62 bytes fill QR version 4 at level M; the counter's extra digit needs version 5.
+    s.data.digitalLinkDomain = "https://example.com/abcdefghijklmn";
+    auto b = buildBatchFor(s);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->items[1].serial(), "A100000");
+    const EncoderSpec twoD = BarcodeFactory::forConfig(*b->twoDConfig);
+    const EncoderSpec oneD = BarcodeFactory::forConfig(*b->oneDConfig);
+    for (const auto& item : b->items) {
+        EXPECT_EQ(test::decodeSymbol(BarcodeFactory::encode(twoD, *item.twoDPayload)), *item.twoDPayload);
+        EXPECT_EQ(test::decodeSymbol(BarcodeFactory::encode(oneD, *item.oneDPayload)),
+                  "]C1" "0180614141123458" "21" + item.serial());
+    }
 }
 
 TEST(BuildBatchFor, PrintValuesAreReadThroughTheSafeGetters) {
