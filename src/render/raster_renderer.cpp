@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/sizing/dpi.h"
@@ -134,7 +135,12 @@ QImage RasterRenderer::addCaption(const QImage& image, const LabelCaption& capti
 }
 
 std::string encodePng(const QImage& image, std::optional<double> dpi) {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    // Rendered images are RGB32; rows are converted one at a time rather than copying a whole
+    // print-resolution image (a 1200 dpi symbol is tens of megabytes).
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const QImage rgba = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
+    std::vector<png_byte> row(static_cast<std::size_t>(rgba.width()) * 4);
+    const bool opaque = rgba.format() == QImage::Format_RGB32;
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -155,7 +161,18 @@ std::string encodePng(const QImage& image, std::optional<double> dpi) {
         png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
-    for (int y = 0; y < rgba.height(); ++y) png_write_row(png, rgba.constScanLine(y));
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(rgba.constScanLine(y));
+        for (int x = 0; x < rgba.width(); ++x) {
+            const QRgb px = src[x];
+            png_byte* out = &row[static_cast<std::size_t>(x) * 4];
+            out[0] = static_cast<png_byte>(qRed(px));
+            out[1] = static_cast<png_byte>(qGreen(px));
+            out[2] = static_cast<png_byte>(qBlue(px));
+            out[3] = opaque ? png_byte(255) : static_cast<png_byte>(qAlpha(px));
+        }
+        png_write_row(png, row.data());
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;

@@ -46,9 +46,13 @@ void line(QPainter& p, double dpi, double widthMm, QPointF a, QPointF b) {
     p.drawLine(a, b);
 }
 
-// Text with its top-left corner at (x, y).
-void label(QPainter& p, double dpi, double x, double y, const QString& text, bool bold = false) {
-    const QFont font = monospaceFont(2.4 / 25.4 * dpi, p.device(), bold ? QFont::Bold : QFont::Normal);
+// Text with its top-left corner at (x, y); narrowed when it would run past maxWidth.
+void label(QPainter& p, double dpi, double x, double y, const QString& text, bool bold = false, double maxWidth = 0) {
+    const int weight = bold ? QFont::Bold : QFont::Normal;
+    double size = 2.4 / 25.4 * dpi;
+    QFont font = monospaceFont(size, p.device(), weight);
+    const double width = QFontMetricsF(font, p.device()).horizontalAdvance(text);
+    if (maxWidth > 0 && width > maxWidth) font = monospaceFont(size * maxWidth / width, p.device(), weight);
     p.setFont(font);
     p.setPen(Qt::black);
     p.drawText(QPointF(x, y + QFontMetricsF(font, p.device()).ascent()), text);
@@ -112,7 +116,8 @@ void Ruler::paintVernier(QPainter& p, double dpi) {
         line(p, dpi, major ? kVernierThickMm : kThinMm, {x, 2 * d}, {x, 4 * d});
         if (major) label(p, dpi, x - 0.4 * d, 4.1 * d, QString::number(i));
     }
-    label(p, dpi, 1 * d, 6.4 * d, QStringLiteral("vernier 0.1mm"), true);
+    // At the ruler's label size the title is wider than the 13 mm band; keep it whole inside.
+    label(p, dpi, 1 * d, 6.4 * d, QStringLiteral("vernier 0.1mm"), true, (kBandMm - 1.5) * d);
 }
 
 QImage Ruler::horizontal(double lengthMm, double dpi) {
