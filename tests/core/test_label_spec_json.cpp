@@ -129,8 +129,9 @@ TEST(LabelSpecJson, HriFontIsClampedWhetherReadOrKept) {
         double expected;
     };
     const Case cases[] = {
-        {0, R"({"hriFontMm":50})", 30}, {0, R"({"hriFontMm":-2})", 0},   {0, R"({"hriFontMm":4.5})", 4.5},
-        {40, R"({})", 30},              {-1, R"({"hriFontMm":null})", 0}, {0, R"({"hriFontMm":1e308})", 30},
+        {0, R"({"hriFontMm":50})", 30},   {0, R"({"hriFontMm":-2})", 0},
+        {0, R"({"hriFontMm":4.5})", 4.5}, {40, R"({})", 30},
+        {-1, R"({"hriFontMm":null})", 0}, {0, R"({"hriFontMm":1e308})", 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -374,11 +373,12 @@ TEST(ProjectIo, RefusesFilesThatAreNotProjects) {
 
 TEST(ProjectIo, AcceptsInputJustInsideTheLimits) {
     // 63 levels of nesting below the top level is still a project.
-    std::string nested = "{\"extra\":" + std::string(ProjectIo::kMaxDepth - 1, '[') +
-                         std::string(ProjectIo::kMaxDepth - 1, ']') + "}";
+    std::string nested =
+        "{\"extra\":" + std::string(ProjectIo::kMaxDepth - 1, '[') + std::string(ProjectIo::kMaxDepth - 1, ']') + "}";
     EXPECT_TRUE(ProjectIo::decode(nested, "p").has_value());
     std::string wide = "{";
-    for (std::size_t i = 0; i < ProjectIo::kMaxKeysPerObject; ++i) wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    for (std::size_t i = 0; i < ProjectIo::kMaxKeysPerObject; ++i)
+        wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
     EXPECT_TRUE(ProjectIo::decode(wide + "}", "p").has_value());
     // A long text value is data, not a refusal.
     auto big = ProjectIo::decode(R"({"data":{"rawText":")" + std::string(1 << 20, 'z') + "\"}}", "p");

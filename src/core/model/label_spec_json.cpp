@@ -45,10 +45,13 @@ void readString(const Json& object, const char* key, std::string& field) {
 
 }  // namespace
 
-Json ElRect::toJson() const { return Json{{"x", x}, {"y", y}, {"w", w}, {"h", h}}; }
+Json ElRect::toJson() const {
+    return Json{{"x", x}, {"y", y}, {"w", w}, {"h", h}};
+}
 
 ElRect ElRect::fromJson(const Json& j) {
-    if (!j.is_object()) throw std::invalid_argument(std::string("a label rectangle must be an object, not ") + j.type_name());
+    if (!j.is_object())
+        throw std::invalid_argument(std::string("a label rectangle must be an object, not ") + j.type_name());
     auto coordinate = [&j](const char* key) {
         auto it = j.find(key);
         if (it == j.end()) throw std::invalid_argument(std::string("a label rectangle lacks \"") + key + "\"");
@@ -81,7 +84,8 @@ Json LabelSpec::toJson() const {
 }
 
 void LabelSpec::applyJson(const Json& j) {
-    if (!j.is_object()) throw std::invalid_argument(std::string("a label layout must be an object, not ") + j.type_name());
+    if (!j.is_object())
+        throw std::invalid_argument(std::string("a label layout must be an object, not ") + j.type_name());
 
     // Read into a copy first so that a refused layout leaves this one untouched.
     LabelSpec next = *this;

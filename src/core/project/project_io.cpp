@@ -29,7 +29,9 @@ struct LimitExceeded : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
-std::string errnoText(int err) { return std::generic_category().message(err); }
+std::string errnoText(int err) {
+    return std::generic_category().message(err);
+}
 
 // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is readable, but
 // it quotes the offending token, which can be megabytes of arbitrary bytes: keep the reason one short
@@ -65,7 +67,9 @@ const Json* member(const Json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
-bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && isAsciiSpace(s.front())) s.remove_prefix(1);
@@ -177,7 +181,9 @@ bool boolOr(const Json& object, const char* key, bool fallback) {
     return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
-bool isTrue(const Json& object, const char* key) { return boolOr(object, key, false); }
+bool isTrue(const Json& object, const char* key) {
+    return boolOr(object, key, false);
+}
 
 template <typename E, std::size_t N, typename Row>
 E enumOr(const std::array<Row, N>& table, const Json& object, const char* key, E fallback) {
@@ -186,7 +192,9 @@ E enumOr(const std::array<Row, N>& table, const Json& object, const char* key, E
     return byName<E>(table, v->get_ref<const std::string&>()).value_or(fallback);
 }
 
-std::string str(std::string_view s) { return std::string(s); }
+std::string str(std::string_view s) {
+    return std::string(s);
+}
 
 // ---- whole-file reads and atomic writes ---------------------------------------------------------
 
@@ -293,9 +301,7 @@ std::string ProjectIo::encode(const AppSettings& settings, const LabelSpec* labe
 void ProjectIo::save(const AppSettings& settings, const LabelSpec* labelSpec, const std::string& path) {
     namespace fs = std::filesystem;
     const std::string text = encode(settings, labelSpec);
-    auto failure = [&path](int err) {
-        return std::runtime_error("Could not save " + path + ": " + errnoText(err));
-    };
+    auto failure = [&path](int err) { return std::runtime_error("Could not save " + path + ": " + errnoText(err)); };
 
     fs::path target(path);
     std::error_code ec;
@@ -458,8 +464,8 @@ AppSettings ProjectIo::fromMap(const Json& map) {
     const double share = asNumber(member(logo, "ecShare")).value_or(ecBudget.value_or(defaults.logoEcShare));
     s.logoEcShare = std::clamp(share, 0.05, 0.5);
     const Json* imagePath = member(logo, "imagePath");
-    s.logoImagePath = imagePath && imagePath->is_string() ? std::optional<std::string>(imagePath->get<std::string>())
-                                                          : std::nullopt;
+    s.logoImagePath =
+        imagePath && imagePath->is_string() ? std::optional<std::string>(imagePath->get<std::string>()) : std::nullopt;
 
     s.rulersOnScreen = boolOr(rulers, "onScreen", true);
     s.rulersInExports = boolOr(rulers, "inExports", true);
@@ -488,8 +494,7 @@ std::optional<LabelSpec> ProjectIo::labelFromMap(const Json& map) {
     return spec;
 }
 
-std::optional<OpenedProject> ProjectIo::decode(const std::string& text, const std::string& path,
-                                               std::string* reason) {
+std::optional<OpenedProject> ProjectIo::decode(const std::string& text, const std::string& path, std::string* reason) {
     std::string why;
     std::optional<Json> map = parse(text, &why);
     auto fail = [reason](std::string what) -> std::optional<OpenedProject> {

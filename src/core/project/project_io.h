@@ -1,9 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "core/model/app_settings.h"
 #include "core/model/label_spec.h"
