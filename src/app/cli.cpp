@@ -9,7 +9,14 @@
 #include "core/model/serial_log.h"
 #include "core/model/symbology.h"
 #include "core/project/project_io.h"
+#include "core/file_io.h"
 #include "core/state/workspace.h"
+
+#ifdef KAVELO_HAVE_RENDER
+#include <QGuiApplication>
+
+#include "render/export_commands.h"
+#endif
 
 namespace {
 
@@ -20,6 +27,7 @@ constexpr const char* kUsage =
     "  kavelo-cli readout [PROJECT|-] [--json]\n"
     "  kavelo-cli log     [PROJECT|-]\n"
     "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT]\n"
+    "  kavelo-cli export  [PROJECT|-] (--png | --svg | --pdf) OUT\n"
     "  kavelo-cli --help | --version\n"
     "\n"
     "PROJECT is a project file (.kavelo or .json); - reads it from standard input; without it the\n"
@@ -28,6 +36,7 @@ constexpr const char* kUsage =
     "  log       the serialization log, one numbered entry per line (number, tab, entry)\n"
     "  payload   the payload the workspace encodes; --symbology (qrCode, dataMatrix, gs1_128, code128,\n"
     "            code39, ean13, ean8, upcA) gives what that symbology carries, --serial another serial\n"
+    "  export    what the studio's PNG, SVG or PDF command produces for the workspace, written to OUT\n"
     "Exit status: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.\n";
 
 struct Args {
@@ -36,6 +45,8 @@ struct Args {
     bool json = false;
     std::optional<std::string> symbology;
     std::optional<std::string> serial;
+    std::string exportKind;  // "png", "svg" or "pdf"
+    std::optional<std::string> out;
 };
 
 int usageError(const std::string& message) {
@@ -110,6 +121,32 @@ int runPayload(const Workspace& ws, const Args& args) {
     return 1;
 }
 
+#ifdef KAVELO_HAVE_RENDER
+int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
+    // Text layout needs a GUI application object; no display is needed to render into images.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Standard error carries our one-line reasons; Qt's chatter about the environment is not for scripts.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << "\n";
+    });
+    QGuiApplication app(argc, argv);
+    const LabelSpec* label = &ws.labelSpec.state();
+    ExportPlan plan;
+    if (args.exportKind == "png")
+        plan = ExportActions::exportPng(ws.settings(), label);
+    else if (args.exportKind == "svg")
+        plan = ExportActions::exportSvg(ws.settings(), ws.singleSize.get());
+    else
+        plan = ExportActions::exportPdf(ws.settings(), ws.singleSize.get(), label);
+    if (!plan.produced() || !plan.file) {
+        std::cerr << (plan.reason.empty() ? "Nothing to export" : plan.reason) << "\n";
+        return 1;
+    }
+    writeFileAtomically(*args.out, plan.file->bytes);
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +163,7 @@ int main(int argc, char** argv) {
 
     Args args;
     args.command = words[0];
-    if (args.command != "readout" && args.command != "log" && args.command != "payload")
+    if (args.command != "readout" && args.command != "log" && args.command != "payload" && args.command != "export")
         return usageError("unknown command '" + args.command + "'");
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
@@ -135,6 +172,11 @@ int main(int argc, char** argv) {
         } else if ((w == "--symbology" || w == "--serial") && args.command == "payload") {
             if (i + 1 >= words.size()) return usageError(w + " needs a value");
             (w == "--symbology" ? args.symbology : args.serial) = words[++i];
+        } else if ((w == "--png" || w == "--svg" || w == "--pdf") && args.command == "export") {
+            if (!args.exportKind.empty()) return usageError("choose one of --png, --svg and --pdf");
+            if (i + 1 >= words.size()) return usageError(w + " needs an output path");
+            args.exportKind = w.substr(2);
+            args.out = words[++i];
         } else if (w == "-" || w.rfind("-", 0) != 0) {
             if (args.project) return usageError("more than one project given");
             args.project = w;
@@ -143,11 +185,20 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (args.command == "export" && args.exportKind.empty())
+        return usageError("export needs --png, --svg or --pdf with an output path");
+#ifndef KAVELO_HAVE_RENDER
+    if (args.command == "export") return usageError("this build has no renderer");
+#endif
+
     try {
         Workspace ws;
         if (!loadProject(ws, args.project)) return 2;
         if (args.command == "readout") return runReadout(ws, args.json);
         if (args.command == "log") return runLog(ws);
+#ifdef KAVELO_HAVE_RENDER
+        if (args.command == "export") return runExport(ws, args, argc, argv);
+#endif
         return runPayload(ws, args);
     } catch (const std::exception& e) {
         std::cerr << "kavelo-cli: " << e.what() << "\n";

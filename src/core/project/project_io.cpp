@@ -1,11 +1,12 @@
 #include "core/project/project_io.h"
 
+#include "core/file_io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -218,18 +219,6 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -299,61 +288,7 @@ std::string ProjectIo::encode(const AppSettings& settings, const LabelSpec* labe
 }
 
 void ProjectIo::save(const AppSettings& settings, const LabelSpec* labelSpec, const std::string& path) {
-    namespace fs = std::filesystem;
-    const std::string text = encode(settings, labelSpec);
-    auto failure = [&path](int err) { return std::runtime_error("Could not save " + path + ": " + errnoText(err)); };
-
-    fs::path target(path);
-    std::error_code ec;
-    // Saving through a link replaces the file it points to, not the link.
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    if (target.filename().empty()) throw std::runtime_error("Could not save " + path + ": not a file name");
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-    // The temporary file lives next to the target so that the final rename stays on one file system.
-    static std::atomic<unsigned> counter{0};
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(counter++)))
-                  .string();
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw failure(errno);
-
-    Fd file(fd);
-    auto abandon = [&](int err) {
-        file.close();
-        ::unlink(tmp.c_str());
-        return failure(err);
-    };
-    if (!writeAll(file.get(), text)) throw abandon(errno);
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(file.get(), existing.st_mode & 07777);  // keep the permissions of the file replaced
-    }
-    if (::fsync(file.get()) != 0) throw abandon(errno);
-    if (file.close() != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw failure(err);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw failure(err);
-    }
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    writeFileAtomically(path, encode(settings, labelSpec));
 }
 
 // ---- reading ------------------------------------------------------------------------------------
