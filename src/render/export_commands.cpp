@@ -1,0 +1,210 @@
+#include "render/export_commands.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <stdexcept>
+
+#include "core/errors.h"
+#include "core/model/batch.h"
+#include "core/model/caption.h"
+#include "core/model/combined_label.h"
+#include "render/label_renderer.h"
+#include "render/pdf_exporter.h"
+#include "render/pdf_support.h"
+#include "render/raster_renderer.h"
+#include "render/ruler.h"
+#include "render/svg_exporter.h"
+
+namespace kavelo {
+
+namespace {
+
+const std::string kPngType = "PNG image";
+const std::string kSvgType = "SVG image";
+const std::string kPdfType = "PDF document";
+
+ImagePlan imageFailed(std::string reason) { return ImagePlan{ExportOutcome::failed, QImage(), std::move(reason)}; }
+ImagePlan imageNothing(std::string reason) { return ImagePlan{ExportOutcome::nothing, QImage(), std::move(reason)}; }
+
+ExportPlan fromImage(const ImagePlan& plan) {
+    return plan.outcome == ExportOutcome::failed ? ExportPlan::failed(plan.reason) : ExportPlan::nothing(plan.reason);
+}
+
+// Why the workspace's own single symbol has nothing to carry, or none when it has.
+std::optional<std::string> singleSymbolProblem(const AppSettings& settings) {
+    const Resolution resolution = settings.data.resolve();
+    if (!resolution.payload) return resolution.error.value_or("There is no data to encode.");
+    if (auto carry = settings.data.carryError(settings.activeSymbology())) return carry;
+    if (settings.singleConfig().data.empty()) return "There is no data to encode.";
+    return std::nullopt;
+}
+
+bool logoUsedBy(const EncodeConfig& config) { return is2D(config.symbology) && config.logoSideMm > 0; }
+
+// Runs a producing step; the identifier, encoder and writer failures become the plan's reason.
+template <typename Fn>
+ExportPlan producing(Fn&& fn) {
+    try {
+        return fn();
+    } catch (const FormatError& e) {
+        return ExportPlan::failed(e.what());
+    } catch (const ArgumentError& e) {
+        return ExportPlan::failed(e.what());
+    } catch (const std::runtime_error& e) {
+        return ExportPlan::failed(e.what());
+    }
+}
+
+// The image with rulers joined when the workspace asks for them in exports.
+QImage withRulers(const AppSettings& settings, const QImage& image) {
+    return settings.rulersInExports ? Ruler::addRulers(image, settings.safeDpi()) : image;
+}
+
+}  // namespace
+
+ExportPlan ExportPlan::of(ExportFile file) { return ExportPlan{ExportOutcome::produced, std::move(file), {}}; }
+ExportPlan ExportPlan::nothing(std::string reason) { return ExportPlan{ExportOutcome::nothing, std::nullopt, std::move(reason)}; }
+ExportPlan ExportPlan::failed(std::string reason) { return ExportPlan{ExportOutcome::failed, std::nullopt, std::move(reason)}; }
+
+LogoFile LogoFile::read(const std::optional<std::string>& path) {
+    LogoFile logo;
+    if (!path || path->empty()) return logo;
+    QFile file(QString::fromStdString(*path));
+    if (!file.open(QIODevice::ReadOnly)) return logo;  // gone or unreadable: the export goes on without it
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) return logo;
+    const std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
+    if (!SvgExporter::imageMediaType(bytes) || !logo.image.loadFromData(data)) {
+        logo.image = QImage();
+        logo.error = "The logo file " + *path + " is not a PNG or JPEG image that can be decoded.";
+        return logo;
+    }
+    logo.bytes = bytes;
+    return logo;
+}
+
+ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpec* label) {
+    try {
+        const bool designed = settings.labelOn && label && !isSerialized(settings.mode);
+        const bool combo = !designed && settings.mode == AppMode::combo;
+        const bool logoWanted = settings.safeLogoSideMm() > 0 && use2D(settings.mode);
+        const LogoFile logo = logoWanted ? LogoFile::read(settings.logoImagePath) : LogoFile{};
+        if (logo.error) return imageFailed(*logo.error);
+
+        if (designed) {
+            // The designed label comes from the label export, which this build does not have yet.
+            return imageFailed("Exporting the designed label is not available in this build.");
+        }
+        if (combo) {
+            const std::optional<CombinedLabel> combined = CombinedLabel::forSettings(settings);
+            if (!combined)
+                return imageNothing("The GTIN and serial do not form an SGTIN, so there is no combined label.");
+            return ImagePlan{ExportOutcome::produced, LabelRenderer::render(*combined, logo.image), {}};
+        }
+        if (auto problem = singleSymbolProblem(settings)) return imageNothing(*problem);
+        const EncodeConfig config = settings.singleConfig();
+        return ImagePlan{ExportOutcome::produced, RasterRenderer::render(config, LabelCaption::hri(config.data), logo.image),
+                         {}};
+    } catch (const FormatError& e) {
+        return imageFailed(e.what());
+    } catch (const ArgumentError& e) {
+        return imageFailed(e.what());
+    } catch (const std::runtime_error& e) {
+        return imageFailed(e.what());
+    }
+}
+
+ExportPlan ExportActions::exportPng(const AppSettings& settings, const LabelSpec* label) {
+    const ImagePlan image = renderImage(settings, label);
+    if (!image.produced()) return fromImage(image);
+    return producing([&] {
+        const QImage out = withRulers(settings, image.image);
+        return ExportPlan::of({RasterRenderer::toPng(out, settings.safeDpi()), "code.png", kPngType, {"png"}});
+    });
+}
+
+ExportPlan ExportActions::exportSvg(const AppSettings& settings, const std::optional<SizeResult>& size) {
+    if (settings.labelOn)
+        return ExportPlan::nothing("SVG export is for a single symbol; switch the label designer off to export one.");
+    if (isCombo(settings.mode))
+        return ExportPlan::nothing("SVG export is for a single symbol; the combined label has two.");
+    if (isSerialized(settings.mode))
+        return ExportPlan::nothing("SVG export is for a single symbol; use PDF for a serialized sheet.");
+    if (auto problem = singleSymbolProblem(settings)) return ExportPlan::nothing(*problem);
+    return producing([&] {
+        const EncodeConfig config = settings.singleConfig();
+        LogoFile logo;
+        if (logoUsedBy(config)) logo = LogoFile::read(settings.logoImagePath);
+        if (logo.error) return ExportPlan::failed(*logo.error);
+        double fraction = 0;
+        if (size && config.logoSideMm > 0 && size->physical.widthMm > 0)
+            fraction = config.logoSideMm / size->physical.widthMm;
+        std::string svg = SvgExporter::exportSvg(config, LabelCaption::hri(config.data), logo.bytes, fraction);
+        return ExportPlan::of({std::move(svg), "code.svg", kSvgType, {"svg"}});
+    });
+}
+
+ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::optional<SizeResult>& size,
+                                    const LabelSpec* label) {
+    if (isSerialized(settings.mode)) return exportBatchPdf(settings, label);
+
+    if ((settings.labelOn && label) || settings.mode == AppMode::combo) {
+        // One page at the label's print size: the designed label, or the combined 1D + 2D label.
+        const ImagePlan image = renderImage(settings, label);
+        if (!image.produced()) return fromImage(image);
+        return producing([&] {
+            const QImage out = withRulers(settings, image.image);
+            return ExportPlan::of({imagePagePdf(out, settings.safeDpi()), "label.pdf", kPdfType, {"pdf"}});
+        });
+    }
+
+    if (auto problem = singleSymbolProblem(settings)) return ExportPlan::nothing(*problem);
+    if (!size) return ExportPlan::nothing("The symbol has no size yet.");
+    return producing([&] {
+        const EncodeConfig config = settings.singleConfig();
+        LogoFile logo;
+        if (logoUsedBy(config)) logo = LogoFile::read(settings.logoImagePath);
+        if (logo.error) return ExportPlan::failed(*logo.error);
+        std::string pdf = PdfExporter::exportPdf(config, *size, LabelCaption::hri(config.data),
+                                                 settings.rulersInExports, logo.bytes);
+        return ExportPlan::of({std::move(pdf), "code.pdf", kPdfType, {"pdf"}});
+    });
+}
+
+ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const LabelSpec* label) {
+    if (!isSerialized(settings.mode))
+        return ExportPlan::nothing("Batch sheets are made in the serialized and sheet-of-copies modes.");
+    if (auto carry = settings.data.carryError(use2D(settings.mode) ? settings.twoDSymbology : settings.oneDSymbology))
+        return ExportPlan::nothing(*carry);
+    return producing([&] {
+        const std::optional<Batch> batch = buildBatchFor(settings);
+        if (!batch) {
+            const Resolution resolution = settings.data.resolve();
+            return ExportPlan::nothing(resolution.error.value_or("The run could not be built from the data."));
+        }
+        if (batch->items.empty()) return ExportPlan::nothing("The run has no items.");
+        LogoFile logo;
+        if (settings.logoSideMm > 0 && use2D(settings.mode)) logo = LogoFile::read(settings.logoImagePath);
+        if (logo.error) return ExportPlan::failed(*logo.error);
+        (void)label;
+        // Batch sheets come from the batch and label-sheet writers, which this build does not have yet.
+        return ExportPlan::failed("Batch PDF export is not available in this build.");
+    });
+}
+
+std::optional<std::string> saveExport(const std::string& bytes, const std::string& path) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return "Could not write " + path + ": " + file.errorString().toStdString();
+    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (written != static_cast<qint64>(bytes.size())) {
+        const std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        return "Could not write " + path + ": " + why;
+    }
+    if (!file.commit()) return "Could not write " + path + ": " + file.errorString().toStdString();
+    return std::nullopt;
+}
+
+}  // namespace kavelo

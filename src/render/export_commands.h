@@ -1,0 +1,91 @@
+#pragma once
+#include <QImage>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/app_settings.h"
+#include "core/model/label_spec.h"
+#include "core/model/size_result.h"
+
+namespace kavelo {
+
+// What an export command decided.
+enum class ExportOutcome {
+    produced,  // bytes are ready to be saved (or copied)
+    nothing,   // the workspace has nothing of this kind to export; `reason` says why
+    failed,    // producing it failed (data the encoder rejects, an undecodable logo, a row taller than
+               // the page, …); `reason` says why and nothing was produced, not even in part
+};
+
+// A file ready to be saved: the bytes and what the save dialog offers.
+struct ExportFile {
+    std::string bytes;
+    std::string suggestedName;            // "code.png", "label.pdf", …
+    std::string typeLabel;                // "PNG image", "SVG image", "PDF document"
+    std::vector<std::string> extensions;  // without the dot
+};
+
+struct ExportPlan {
+    ExportOutcome outcome = ExportOutcome::nothing;
+    std::optional<ExportFile> file;  // present exactly when produced
+    std::string reason;              // empty when produced
+
+    bool produced() const { return outcome == ExportOutcome::produced; }
+    static ExportPlan of(ExportFile file);
+    static ExportPlan nothing(std::string reason);
+    static ExportPlan failed(std::string reason);
+};
+
+struct ImagePlan {
+    ExportOutcome outcome = ExportOutcome::nothing;
+    QImage image;        // not null exactly when produced
+    std::string reason;  // empty when produced
+
+    bool produced() const { return outcome == ExportOutcome::produced; }
+};
+
+// The commands behind the export buttons, without any dialog: each works out from the workspace what
+// to produce and returns the file, or the reason there is nothing (or why producing it failed). The
+// studio puts its save dialog and clipboard around them; kavelo-cli writes the bytes to its path.
+struct ExportActions {
+    // The raster image the PNG and clipboard commands show: the designed label (label designer on,
+    // a spec given, not serialized), the combined label (combo), or the single symbol with its payload
+    // as caption.
+    static ImagePlan renderImage(const AppSettings& settings, const LabelSpec* label = nullptr);
+
+    // "code.png": renderImage, rulers joined when rulersInExports is set, at safeDpi. The clipboard
+    // copy uses the same bytes.
+    static ExportPlan exportPng(const AppSettings& settings, const LabelSpec* label = nullptr);
+
+    // "code.svg": the single symbol only (not with the label designer on, nor in combined or serialized
+    // modes).
+    static ExportPlan exportSvg(const AppSettings& settings, const std::optional<SizeResult>& size);
+
+    // Serialized modes: the batch sheets. Label designer on with a spec: "label.pdf", one page of the
+    // designed label. Combined 1D + 2D mode: "label.pdf", one page of the combined label at its print
+    // size. Otherwise the single symbol at its physical size, "code.pdf".
+    static ExportPlan exportPdf(const AppSettings& settings, const std::optional<SizeResult>& size,
+                                const LabelSpec* label = nullptr);
+
+    // "batch.pdf": the serialized run as cells (BatchPdf) or, with the label designer on and a spec
+    // given, as label sheets.
+    static ExportPlan exportBatchPdf(const AppSettings& settings, const LabelSpec* label = nullptr);
+};
+
+// A logo file as the exports use it. A missing or unreadable file is no logo (the export goes on
+// without one); a file that is read but is not a decodable PNG or JPEG image is an error, because
+// the user asked for a logo that would silently be left out.
+struct LogoFile {
+    std::optional<std::string> bytes;
+    QImage image;
+    std::optional<std::string> error;
+
+    static LogoFile read(const std::optional<std::string>& path);
+};
+
+// Writes the bytes to the path atomically (a temporary file beside it, then a rename): the file is
+// either replaced whole or left as it was. The reason when it could not be written, else none.
+std::optional<std::string> saveExport(const std::string& bytes, const std::string& path);
+
+}  // namespace kavelo

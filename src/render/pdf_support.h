@@ -1,0 +1,62 @@
+#pragma once
+#include <QBuffer>
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSizeF>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/symbols/layout.h"
+
+namespace kavelo {
+
+inline constexpr double kPointsPerMm = 72.0 / 25.4;
+inline double mmToPt(double mm) { return mm * kPointsPerMm; }
+
+// A PDF document written to memory. One user unit is one point, pages have exactly the size asked for
+// and no margins, and images are embedded losslessly: a JPEG-blurred barcode image is a broken barcode.
+class PdfDocument {
+public:
+    explicit PdfDocument(QSizeF firstPagePt, const QString& title = QString());
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    QPainter& painter() { return painter_; }
+    QPaintDevice* device() { return writer_.get(); }
+    // Starts the next page, which may have another size.
+    void newPage(QSizeF pagePt);
+    // Ends the document and returns its bytes; std::runtime_error when the writer did not produce one.
+    std::string finish();
+
+private:
+    QByteArray bytes_;
+    QBuffer buffer_;
+    std::vector<QSizeF> pages_;
+    std::unique_ptr<QPdfWriter> writer_;
+    QPainter painter_;
+};
+
+// Text faces with the metrics of the PDF standard fonts: Helvetica and Courier.
+QFont pdfSansFont(double sizePt, bool bold = false);
+QFont pdfMonoFont(double sizePt);
+
+// A human-readable element of a symbol layout in the Courier face (the raster outputs use their
+// monospace face through paintText): 0.9 × the element height, narrowed to the element's width,
+// aligned in the box with its top at the box top.
+void paintPdfText(QPainter& painter, const TextElement& element);
+
+// The elements of a laid-out symbol: bars through the shared painter, text in the Courier face.
+void paintPdfElements(QPainter& painter, const std::vector<LayoutElement>& elements);
+
+// Draws an image scaled to fit the box ("contain": aspect ratio kept), centred in it.
+void drawImageContained(QPainter& painter, const QImage& image, const QRectF& box);
+
+// A one-page PDF holding the image at its print size: image pixels / dpi inches on each side.
+std::string imagePagePdf(const QImage& image, double dpi);
+
+}  // namespace kavelo
