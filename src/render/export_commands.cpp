@@ -9,9 +9,10 @@
 #include "core/model/batch.h"
 #include "core/model/caption.h"
 #include "core/model/combined_label.h"
+#include "render/batch_pdf.h"
+#include "render/label_export.h"
 #include "render/label_renderer.h"
 #include "render/pdf_exporter.h"
-#include "render/pdf_support.h"
 #include "render/raster_renderer.h"
 #include "render/ruler.h"
 #include "render/svg_exporter.h"
@@ -92,10 +93,8 @@ ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpe
         const LogoFile logo = logoWanted ? LogoFile::read(settings.logoImagePath) : LogoFile{};
         if (logo.error) return imageFailed(*logo.error);
 
-        if (designed) {
-            // The designed label comes from the label export, which this build does not have yet.
-            return imageFailed("Exporting the designed label is not available in this build.");
-        }
+        if (designed)
+            return ImagePlan{ExportOutcome::produced, LabelExport::renderImage(settings, *label, logo.image), {}};
         if (combo) {
             const std::optional<CombinedLabel> combined = CombinedLabel::forSettings(settings);
             if (!combined)
@@ -155,7 +154,7 @@ ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::opti
         if (!image.produced()) return fromImage(image);
         return producing([&] {
             const QImage out = withRulers(settings, image.image);
-            return ExportPlan::of({imagePagePdf(out, settings.safeDpi()), "label.pdf", kPdfType, {"pdf"}});
+            return ExportPlan::of({LabelExport::singlePdf(out, settings.safeDpi()), "label.pdf", kPdfType, {"pdf"}});
         });
     }
 
@@ -187,9 +186,9 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
         LogoFile logo;
         if (settings.logoSideMm > 0 && use2D(settings.mode)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
-        (void)label;
-        // Batch sheets come from the batch and label-sheet writers, which this build does not have yet.
-        return ExportPlan::failed("Batch PDF export is not available in this build.");
+        std::string pdf = settings.labelOn && label ? LabelExport::sheetPdf(settings, *label, *batch, logo.bytes)
+                                                   : BatchPdf::build(*batch, settings.rulersInExports, logo.bytes);
+        return ExportPlan::of({std::move(pdf), "batch.pdf", kPdfType, {"pdf"}});
     });
 }
 

@@ -90,22 +90,30 @@ inline QImage padded(const QImage& image, int border) {
     return out;
 }
 
-// Every symbol ZXing finds on the image, each with the symbology identifier in front for GS1 data,
-// sorted.
-inline std::vector<std::string> decodeAll(const QImage& image, ZXing::BarcodeFormats formats = {}) {
+inline std::string withIdentifier(const ZXing::Result& r) {
+    const std::string id = r.symbologyIdentifier();
+    return id == "]C1" || id == "]d2" || id == "]Q3" ? id + r.text() : r.text();
+}
+
+// The symbols ZXing finds on the image, each with the symbology identifier in front for GS1 data,
+// sorted: every QR Code and Data Matrix, and one linear symbol (ZXing 1.4 asserts when it compares
+// linear results of a multi-symbol search, so linear symbols are read one per image).
+inline std::vector<std::string> decodeAll(const QImage& image) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                           static_cast<int>(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setFormats(formats);
-    hints.setMaxNumberOfSymbols(255);
     std::vector<std::string> texts;
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
-        if (!r.isValid()) continue;
-        const std::string id = r.symbologyIdentifier();
-        texts.push_back(id == "]C1" || id == "]d2" || id == "]Q3" ? id + r.text() : r.text());
-    }
+    ZXing::DecodeHints matrix;
+    matrix.setTryHarder(true);
+    matrix.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
+    matrix.setMaxNumberOfSymbols(255);
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, matrix))
+        if (r.isValid()) texts.push_back(withIdentifier(r));
+    ZXing::DecodeHints linear;
+    linear.setTryHarder(true);
+    linear.setFormats(ZXing::BarcodeFormat::LinearCodes);
+    const ZXing::Result r = ZXing::ReadBarcode(view, linear);
+    if (r.isValid()) texts.push_back(withIdentifier(r));
     std::sort(texts.begin(), texts.end());
     return texts;
 }

@@ -205,7 +205,7 @@ TEST(SymbolPdf, LogoDecodesAndIsEmbeddedLosslessly) {
                                           static_cast<int>(size.physical.heightMm / 25.4 * 300));
     EXPECT_GT(centre.red(), 150);
     EXPECT_LT(centre.green(), 80);
-    EXPECT_EQ(decodeAll(page, ZXing::BarcodeFormat::QRCode),
+    EXPECT_EQ(decodeAll(page),
               std::vector<std::string>{"https://id.gs1.org/01/09506000134352/21/6789"});
 
     // Bytes that are no image: a clear error, no document.
