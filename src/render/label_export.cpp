@@ -1,0 +1,303 @@
+#include "render/label_export.h"
+
+#include <QFile>
+#include <QPainterPath>
+#include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/text.h"
+#include "render/batch_pdf.h"
+#include "render/element_painter.h"
+#include "render/pdf_support.h"
+#include "render/raster_renderer.h"
+
+namespace kavelo {
+
+namespace {
+
+using namespace sheet_pdf;
+
+// A label larger than this many pixels would need gigabytes at print resolution.
+constexpr double kMaxLabelPixels = 400.0 * 1000 * 1000;
+
+QImage loadImage(const std::optional<std::string>& path) {
+    if (!path || path->empty()) return QImage();
+    QFile file(QString::fromStdString(*path));
+    if (!file.open(QIODevice::ReadOnly)) return QImage();
+    QImage image;
+    if (!image.loadFromData(file.readAll())) return QImage();
+    return image;
+}
+
+// A paragraph centred in `width` with its top at `top`; lines wrap at word boundaries, or anywhere
+// when a word is longer than the line.
+void paintCentred(QPainter& painter, const QString& text, const QFont& font, double left, double top, double width) {
+    if (text.isEmpty()) return;
+    QTextLayout layout(text, font, painter.device());
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    painter.save();
+    painter.setPen(Qt::black);
+    layout.draw(&painter, QPointF(left, top));
+    painter.restore();
+}
+
+QFont sansPixels(double sizePx, const QPaintDevice* device, int weight) {
+    QFont font(QStringLiteral("Nimbus Sans"));
+    font.setStyleHint(QFont::Helvetica);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
+    font.setPointSizeF(std::max(0.01, sizePx * 72.0 / dpi));
+    return font;
+}
+
+// Dashes of 12 px every 21 px along one clockwise contour from the top-left corner, running through
+// the corners.
+void dashedRect(QPainter& painter, const QRectF& rect, double strokePx) {
+    const QRectF r = rect.adjusted(strokePx / 2, strokePx / 2, -strokePx / 2, -strokePx / 2);
+    QPainterPath path;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.topRight());
+    path.lineTo(r.bottomRight());
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    QPen pen(Qt::black, strokePx, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({12 / strokePx, 9 / strokePx});
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+EncodeConfig labelConfig(const AppSettings& s, Symbology symbology, const std::string& data, bool elementString,
+                         bool withLogo) {
+    EncodeConfig c;
+    c.symbology = symbology;
+    c.data = data;
+    c.ecLevel = s.ecLevel;
+    c.dpi = s.safeDpi();
+    c.xDimensionMm = s.safeXDimensionMm();
+    c.barHeightMm = s.safeBarHeightMm();
+    c.logoSideMm = withLogo ? s.safeLogoSideMm() : 0;
+    c.logoEcBudget = s.safeLogoEcBudget();
+    c.gs1ElementString = elementString;
+    return c;
+}
+
+void requireDrawableSize(const LabelSpec& spec) {
+    if (!(std::isfinite(spec.wMm) && std::isfinite(spec.hMm) && spec.wMm > 0 && spec.hMm > 0))
+        throw FormatError("The label needs a width and a height above 0 mm.");
+}
+
+}  // namespace
+
+LabelSpec LabelExport::arrange(const AppSettings& settings, const LabelSpec& spec,
+                               const std::optional<std::string>& serial) {
+    return preparedForDrawing(spec, settings, serial);
+}
+
+QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& spec, const QImage& logo,
+                                const std::optional<std::string>& serial) {
+    requireDrawableSize(spec);
+    const LabelSpec a = arrange(settings, spec, serial);
+    const LabelTexts texts = labelTextsFor(settings, serial);
+    const double dpi = settings.safeDpi();
+    const double k = dpi / 25.4;
+    const double widthPx = std::round(a.wMm * k);
+    const double heightPx = std::round(a.hMm * k);
+    if (widthPx < 1 || heightPx < 1 || widthPx * heightPx > kMaxLabelPixels || widthPx > 1e6 || heightPx > 1e6)
+        throw FormatError("A " + text::fixed(a.wMm, 1) + " \u00d7 " + text::fixed(a.hMm, 1) + " mm label cannot be drawn at " +
+                          text::fixed(dpi, 0) + " dpi.");
+    QImage image(static_cast<int>(widthPx), static_cast<int>(heightPx), QImage::Format_RGB32);
+    if (image.isNull())
+        throw FormatError("Not enough memory to draw the label at " + text::fixed(dpi, 0) + " dpi.");
+    image.setDotsPerMeterX(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterY(std::lround(dpi / 0.0254));
+    image.fill(Qt::white);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (a.bgImagePath) {
+        const QImage bg = loadImage(a.bgImagePath);
+        if (!bg.isNull()) painter.drawImage(QRectF(0, 0, image.width(), image.height()), bg);
+    }
+    const auto target = [k](const ElRect& r) { return QRectF(r.x * k, r.y * k, r.w * k, r.h * k); };
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (labelElementShown(a, "twoD", settings.mode)) {
+        if (const ElRect* r = a.el.find("twoD")) {
+            const QImage symbol =
+                RasterRenderer::render(labelConfig(settings, settings.twoDSymbology, texts.twoD, false, true),
+                                       std::nullopt, logo);
+            painter.drawImage(target(*r), symbol);
+        }
+    }
+    if (labelElementShown(a, "oneD", settings.mode)) {
+        if (const ElRect* r = a.el.find("oneD")) {
+            const QImage symbol = RasterRenderer::render(
+                labelConfig(settings, settings.oneDSymbology, texts.oneD, texts.oneDElementString, false));
+            painter.drawImage(target(*r), symbol);
+        }
+    }
+    if (a.titleOn && !a.title.empty()) {
+        if (const ElRect* r = a.el.find("title"))
+            paintCentred(painter, QString::fromStdString(a.title), sansPixels(titleFontMm(r->h) * k, &image, 600),
+                         r->x * k, r->y * k, r->w * k);
+    }
+    if (a.hriOn) {
+        if (const ElRect* r = a.el.find("hri"))
+            paintCentred(painter, QString::fromStdString(texts.hri), monospaceFont(hriFontMmFor(a, r->h) * k, &image),
+                         r->x * k, r->y * k, r->w * k);
+    }
+    if (a.framePrinted) dashedRect(painter, QRectF(0, 0, image.width(), image.height()), std::max(a.wMm * 0.002 * k, 1.0));
+    painter.end();
+    return image;
+}
+
+std::string LabelExport::singlePdf(const QImage& image, double dpi) {
+    if (image.isNull()) throw FormatError("There is no label image to write.");
+    if (!(dpi > 0)) throw FormatError("The print resolution must be above 0 dpi.");
+    return imagePagePdf(image, dpi);
+}
+
+std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& spec, const Batch& batch,
+                                  const std::optional<std::string>& logoBytes) {
+    if (batch.items.empty()) throw FormatError("The run has no items to print.");
+    requireDrawableSize(spec);
+    const LabelSpec a = arrange(settings, spec, batch.items.front().serial());
+
+    const bool rulers = settings.rulersInExports;
+    const double t = rulers ? 2 : 10;   // top and left margins
+    const double b = rulers ? 18 : 10;  // right and bottom margins: 16 mm to the ruler's far edge, 2 mm beyond
+    const double cellW = a.wMm + 3;
+    const double cellH = a.hMm + 3;
+    const double pageWidthMm = batch.effectiveWidthMm();
+    const auto columns =
+        static_cast<std::size_t>(std::max(1.0, std::floor((pageWidthMm - t - b + 3) / cellW)));
+    const std::size_t n = batch.items.size();
+    if (cellW > pageWidthMm - t - b + 3 + 1e-6)
+        throw FormatError("A " + text::fixed(a.wMm, 1) + " mm wide label does not fit the " +
+                          text::fixed(pageWidthMm - t - b, 1) + " mm between the page's margins.");
+    const std::size_t rowCount = (n + columns - 1) / columns;
+    const bool continuous = isContinuous(batch.pageFormat);
+    const double pageHeightMm =
+        continuous ? static_cast<double>(rowCount) * cellH + t + b : batch.effectiveHeightMm();
+    const double contentHeight = pageHeightMm - t - b;
+    if (cellH > contentHeight + 1e-6)
+        throw FormatError("A " + text::fixed(a.hMm, 1) + " mm tall label does not fit the " +
+                          text::fixed(contentHeight, 1) + " mm between the page's margins.");
+    const auto rowsPerPage = static_cast<std::size_t>(std::floor((contentHeight + 1e-6) / cellH));
+
+    // The symbols: every item at the run's symbol size, fitted into the element's rectangle.
+    const bool show2 = labelElementShown(a, "twoD", settings.mode) && a.el.contains("twoD") && batch.twoDConfig &&
+                       batch.twoDSize;
+    const bool show1 = labelElementShown(a, "oneD", settings.mode) && a.el.contains("oneD") && batch.oneDConfig &&
+                       batch.oneDSize;
+    std::optional<RunSymbol> two, one;
+    if (show2) two = RunSymbol::of(*batch.twoDConfig, *batch.twoDSize);
+    if (show1) one = RunSymbol::of(*batch.oneDConfig, *batch.oneDSize);
+
+    QImage logo;
+    double logoFraction = 0;
+    if (two && logoBytes && settings.safeLogoSideMm() > 0) {
+        const LabelNaturalSizes natural = labelNaturalSizes(a, settings);
+        if (natural.twoD && natural.twoD->w > 0) {
+            logo = decodeLogo(*logoBytes);
+            logoFraction = std::clamp(settings.safeLogoSideMm() / natural.twoD->w, 0.0, 0.9);
+        }
+    }
+
+    struct Item {
+        std::optional<Symbol> twoD, oneD;
+        std::string hri;
+    };
+    std::vector<Item> items;
+    items.reserve(n);
+    for (const BatchItem& item : batch.items) {
+        Item it;
+        const std::string serial = item.serial();
+        if (two && item.twoDPayload) it.twoD = two->encode(*item.twoDPayload, serial);
+        if (one && item.oneDPayload) it.oneD = one->encode(*item.oneDPayload, serial);
+        if (a.hriOn && a.el.contains("hri")) it.hri = labelTextsFor(settings, serial).hri;
+        items.push_back(std::move(it));
+    }
+
+    const QSizeF pagePt(mmToPt(pageWidthMm), mmToPt(pageHeightMm));
+    const QRectF contentMm(t, t, pageWidthMm - t - b, pageHeightMm - t - b);
+    std::optional<PdfRuler> ruler;
+    if (rulers) ruler = PdfRuler::build(contentMm.width(), contentMm.height(), settings.safeDpi());
+
+    const ElRect* r2 = a.el.find("twoD");
+    const ElRect* r1 = a.el.find("oneD");
+    const ElRect* rt = a.el.find("title");
+    const ElRect* rh = a.el.find("hri");
+    const QString title = QString::fromStdString(a.title);
+    const bool drawTitle = a.titleOn && !a.title.empty() && rt;
+
+    PdfDocument doc(pagePt);
+    QPainter& painter = doc.painter();
+    const auto rect = [](double x, double y, const ElRect& r) {
+        return QRectF(mmToPt(x + r.x), mmToPt(y + r.y), mmToPt(r.w), mmToPt(r.h));
+    };
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const std::size_t onPage = continuous ? row : row % rowsPerPage;
+        if (row > 0 && onPage == 0) {
+            if (ruler) drawRulers(painter, *ruler, contentMm);
+            doc.newPage(pagePt);
+        }
+        for (std::size_t col = 0; col < columns && row * columns + col < n; ++col) {
+            const Item& it = items[row * columns + col];
+            const double x = t + static_cast<double>(col) * cellW + 1.5;
+            const double y = t + static_cast<double>(onPage) * cellH + 1.5;
+            const QRectF box(mmToPt(x), mmToPt(y), mmToPt(a.wMm), mmToPt(a.hMm));
+            painter.save();
+            painter.setClipRect(box);
+            if (it.twoD && r2) {
+                const QRectF target = rect(x, y, *r2);
+                const double scale = std::min(r2->w / two->widthMm, r2->h / two->heightMm);
+                drawSymbol(painter, *it.twoD, target, mmToPt(two->moduleMm * scale));
+                if (!logo.isNull()) drawLogo(painter, logo, target, mmToPt(r2->w * logoFraction));
+            }
+            if (it.oneD && r1) {
+                const QRectF target = rect(x, y, *r1);
+                drawSymbol(painter, *it.oneD, target, mmToPt(one->moduleMm * r1->w / one->widthMm));
+            }
+            if (drawTitle)
+                paintCentred(painter, title, pdfSansFont(mmToPt(titleFontMm(rt->h)), true), mmToPt(x + rt->x),
+                             mmToPt(y + rt->y), mmToPt(rt->w));
+            if (rh && !it.hri.empty())
+                paintCentred(painter, QString::fromStdString(it.hri), pdfSansFont(mmToPt(hriFontMmFor(a, rh->h))),
+                             mmToPt(x + rh->x), mmToPt(y + rh->y), mmToPt(rh->w));
+            painter.restore();
+            if (a.framePrinted) {
+                painter.save();
+                painter.setPen(QPen(Qt::black, 0.3));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(box);
+                painter.restore();
+            }
+        }
+    }
+    if (ruler) drawRulers(painter, *ruler, contentMm);
+    return doc.finish();
+}
+
+}  // namespace kavelo

@@ -1,0 +1,35 @@
+#pragma once
+#include <QImage>
+#include <optional>
+#include <string>
+
+#include "core/model/app_settings.h"
+#include "core/model/batch.h"
+#include "core/model/label_spec.h"
+
+namespace kavelo {
+
+// The designed label as output: one label as a raster image at print resolution, that image as a
+// one-page PDF, and label sheets (one label per item of a serialized run) as a multi-page PDF.
+struct LabelExport {
+    // A complete, aspect-corrected copy of the spec as it is drawn in this workspace; the given spec
+    // is never changed.
+    static LabelSpec arrange(const AppSettings& settings, const LabelSpec& spec,
+                             const std::optional<std::string>& serial = std::nullopt);
+
+    // One label, wMm × hMm at safeDpi. Encoder errors (FormatError) reach the caller; so does a label
+    // too large to hold in memory at that resolution. A background that cannot be loaded is skipped.
+    static QImage renderImage(const AppSettings& settings, const LabelSpec& spec, const QImage& logo = QImage(),
+                              const std::optional<std::string>& serial = std::nullopt);
+
+    // A one-page PDF exactly the print size of the image (pixels / dpi inches).
+    static std::string singlePdf(const QImage& image, double dpi);
+
+    // One label per batch item, in rows flowing over pages, with the layout of the first item. Symbols
+    // are vectors at the run's QR version / Data Matrix size. FormatError, and no bytes, when a label
+    // does not fit the page, an item cannot be encoded or the logo bytes cannot be decoded.
+    static std::string sheetPdf(const AppSettings& settings, const LabelSpec& spec, const Batch& batch,
+                                const std::optional<std::string>& logoBytes = std::nullopt);
+};
+
+}  // namespace kavelo

@@ -1,0 +1,383 @@
+// Batch PDFs read back the way a scanner sees them: every page rasterised with pdftoppm, every symbol
+// on it decoded with ZXing, and the decoded payloads compared with the serialization log.
+// Our headers first: ZXing defines a FormatError macro that must not reach our error class.
+#include "core/errors.h"
+#include "core/model/batch.h"
+#include "core/model/serial_log.h"
+#include "core/sizing/dpi.h"
+#include "render/batch_pdf.h"
+#include "render/raster_renderer.h"
+
+#include <gtest/gtest.h>
+#include <ZXing/ReadBarcode.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "render_support.h"
+#include "support/test_support.h"
+
+// ZXing names a macro after its own format error; ours is the class.
+#undef FormatError
+
+namespace kavelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+struct PdfInfo {
+    int pages = 0;
+    double widthPt = 0, heightPt = 0;
+};
+
+std::string writePdf(const std::string& bytes) {
+    static int counter = 0;
+    const std::string path = test::tempDir() + "/doc" + std::to_string(++counter) + ".pdf";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+PdfInfo pdfInfo(const std::string& path) {
+    PdfInfo info;
+    const std::string out = run("pdfinfo '" + path + "' 2>/dev/null");
+    std::sscanf(out.c_str() + std::min(out.size(), out.find("Pages:")), "Pages: %d", &info.pages);
+    std::sscanf(out.c_str() + std::min(out.size(), out.find("Page size:")), "Page size: %lf x %lf", &info.widthPt,
+                &info.heightPt);
+    return info;
+}
+
+struct Decoded {
+    std::string text;  // with "]C1"/"]Q3"/"]d2" in front of GS1 data
+    bool twoD = false;
+    int widthPx = 0;   // of the symbol as found on the page
+    int page = 0;
+};
+
+Decoded decodedOf(const ZXing::Result& r, int page) {
+    const std::string id = r.symbologyIdentifier();
+    Decoded d;
+    d.text = (id == "]C1" || id == "]d2" || id == "]Q3") ? id + r.text() : r.text();
+    d.twoD = r.format() == ZXing::BarcodeFormat::QRCode || r.format() == ZXing::BarcodeFormat::DataMatrix;
+    const auto& pos = r.position();
+    d.widthPx = static_cast<int>(
+        std::lround(std::hypot(pos.topRight().x - pos.topLeft().x, pos.topRight().y - pos.topLeft().y)));
+    d.page = page;
+    return d;
+}
+
+// Reads matrix symbols in one window of the page again and again, blanking out each symbol found,
+// until nothing more turns up.
+void sweepMatrix(QImage& grey, const QRect& window, int page, std::vector<Decoded>& out) {
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    hints.setMaxNumberOfSymbols(255);
+    hints.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
+    for (int round = 0; round < 200; ++round) {
+        const QImage part = grey.copy(window);
+        const ZXing::ImageView view(part.constBits(), part.width(), part.height(), ZXing::ImageFormat::Lum,
+                                    static_cast<int>(part.bytesPerLine()));
+        bool any = false;
+        for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+            if (!r.isValid()) continue;
+            any = true;
+            out.push_back(decodedOf(r, page));
+            const auto& p = r.position();
+            const int x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+            const int y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+            const int pad = std::max(4, (x1 - x0) / 8);
+            const QRect blank = QRect(QPoint(x0 - pad, y0 - pad), QPoint(x1 + pad, y1 + pad))
+                                    .translated(window.topLeft())
+                                    .intersected(grey.rect());
+            for (int y = blank.top(); y <= blank.bottom(); ++y)
+                std::memset(grey.scanLine(y) + blank.left(), 255, static_cast<std::size_t>(blank.width()));
+        }
+        if (!any) break;
+    }
+}
+
+// Every symbol on a page. Linear symbols are read in one sweep (the reader reports each symbol once).
+// The reader finds only some of many matrix symbols at a time, so they are read over the whole page
+// and then in overlapping windows, each symbol blanked out once read: every printed symbol is counted
+// exactly once, and one printed twice is counted twice.
+void decodePage(QImage grey, int page, int tile, std::vector<Decoded>& out) {
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    hints.setMaxNumberOfSymbols(255);
+    hints.setFormats(ZXing::BarcodeFormat::LinearCodes);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(grey.bytesPerLine()));
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
+        if (r.isValid()) out.push_back(decodedOf(r, page));
+    sweepMatrix(grey, grey.rect(), page, out);
+    const int step = tile / 2;
+    for (int y = 0; y < grey.height(); y += step)
+        for (int x = 0; x < grey.width(); x += step)
+            sweepMatrix(grey, QRect(x, y, tile, tile).intersected(grey.rect()), page, out);
+}
+
+// Every symbol on every page of the PDF, rasterised at `dpi`. Windows of `tile` pixels should hold only
+// a few matrix symbols (the Data Matrix reader gives up among many).
+std::vector<Decoded> decodePdf(const std::string& path, int dpi = 200, int tile = 600) {
+    const std::string dir = test::tempDir() + "/pages" + std::to_string(std::hash<std::string>{}(path));
+    fs::create_directories(dir);
+    run("pdftoppm -r " + std::to_string(dpi) + " -gray -png '" + path + "' '" + dir + "/p'");
+    std::vector<fs::path> pages;
+    for (const auto& e : fs::directory_iterator(dir)) pages.push_back(e.path());
+    std::sort(pages.begin(), pages.end());
+    std::vector<Decoded> out;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        decodePage(QImage(QString::fromStdString(pages[p].string())).convertToFormat(QImage::Format_Grayscale8),
+                   static_cast<int>(p), tile, out);
+    return out;
+}
+
+// How a scanner reports a payload: a GS1 element string "(01)…(21)…" comes back as "]C1" (GS1-128) or
+// "]Q3"/"]d2" with the parentheses dropped; the serial is the last field, so no separator is needed.
+std::string scanned(const std::string& payload, const std::string& gs1Id) {
+    if (payload.empty() || payload[0] != '(') return payload;
+    std::string out = gs1Id;
+    for (char c : payload)
+        if (c != '(' && c != ')') out += c;
+    return out;
+}
+
+std::multiset<std::string> texts(const std::vector<Decoded>& decoded, bool twoD) {
+    std::multiset<std::string> out;
+    for (const Decoded& d : decoded)
+        if (d.twoD == twoD) out.insert(d.text);
+    return out;
+}
+
+// The 2D symbol of the run without its quiet zones, in pixels at `dpi`: what the sizer reported.
+int symbolWidthPx(const Batch& batch, int dpi) {
+    const EncodeConfig& c = *batch.twoDConfig;
+    const double moduleMm = static_cast<double>(Dpi::moduleDots(c.xDimensionMm, c.dpi)) * 25.4 / c.dpi;
+    const double symbolMm = batch.twoDSize->physical.widthMm - 2 * quietZoneModules(c.symbology) * moduleMm;
+    return static_cast<int>(std::lround(symbolMm / 25.4 * dpi));
+}
+
+AppSettings runSettings(AppMode mode, PageFormat format, bool rulers, int count) {
+    AppSettings s;
+    s.mode = mode;
+    s.pageFormat = format;
+    s.rulersInExports = rulers;
+    s.batchCount = count;
+    s.batchCopies = count;
+    // 95, 96, … 100, …: the Digital Link grows from 42 to 43 bytes, past QR version 3 at level M in the
+    // capacity table; the run is sized for the longest, and the encoder left to itself picks smaller.
+    s.data.serial = "95";
+    return s;
+}
+
+struct RunCase {
+    AppMode mode;
+    PageFormat format;
+    bool rulers;
+    int count;
+    int columns;  // 0: as many as fit
+};
+
+std::string caseName(const ::testing::TestParamInfo<RunCase>& info) {
+    const RunCase& c = info.param;
+    return std::string(name(c.mode)) + "_" + std::string(name(c.format)) + (c.rulers ? "_rulers" : "_plain") + "_" +
+           std::to_string(c.count);
+}
+
+class BatchPdfRoundTrip : public ::testing::TestWithParam<RunCase> {};
+
+// Every item of the run is on the pages exactly once, 2D and 1D alike, and the 2D payloads (or, without
+// a 2D symbol, the 1D payloads) are exactly the serialization log.
+TEST_P(BatchPdfRoundTrip, EveryItemScansOnceAndMatchesTheLog) {
+    const RunCase& c = GetParam();
+    AppSettings s = runSettings(c.mode, c.format, c.rulers, c.count);
+    s.batchColumns = c.columns;
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    const std::vector<std::string> log = serialLogEntries(s, batch, std::nullopt);
+    ASSERT_EQ(log.size(), static_cast<std::size_t>(c.count));
+
+    const std::string path = writePdf(BatchPdf::build(*batch, c.rulers));
+    const PdfInfo info = pdfInfo(path);
+    EXPECT_EQ(info.pages, batch->pageCount());
+    const std::vector<Decoded> decoded = decodePdf(path);
+
+    std::multiset<std::string> want2, want1;
+    for (const BatchItem& item : batch->items) {
+        if (item.twoDPayload) want2.insert(scanned(*item.twoDPayload, "]Q3"));
+        if (item.oneDPayload) want1.insert(scanned(*item.oneDPayload, "]C1"));
+    }
+    EXPECT_EQ(texts(decoded, true), want2);
+    EXPECT_EQ(texts(decoded, false), want1);
+    std::multiset<std::string> logged;
+    for (const std::string& e : log) logged.insert(scanned(e, batch->twoDConfig ? "]Q3" : "]C1"));
+    EXPECT_EQ(batch->twoDConfig ? texts(decoded, true) : texts(decoded, false), logged);
+
+    // One module size across the run: every 2D symbol has the size the run was sized for.
+    std::set<int> widths;
+    for (const Decoded& d : decoded)
+        if (d.twoD) widths.insert(d.widthPx);
+    if (batch->twoDConfig) {
+        ASSERT_FALSE(widths.empty());
+        const int want = symbolWidthPx(*batch, 200);
+        EXPECT_NEAR(*widths.begin(), want, 3) << "a symbol smaller than the run's size";
+        EXPECT_NEAR(*widths.rbegin(), want, 3) << "a symbol larger than the run's size";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BatchPdfRoundTrip,
+    ::testing::Values(RunCase{AppMode::comboSerial, PageFormat::a4, false, 9, 0},
+                      RunCase{AppMode::comboSerial, PageFormat::a4, true, 9, 0},
+                      RunCase{AppMode::comboSerial, PageFormat::flexo24cm, true, 7, 0},
+                      RunCase{AppMode::comboSerial, PageFormat::flexo24cm, false, 8, 0},
+                      RunCase{AppMode::twoDSerial, PageFormat::a4, true, 20, 2},
+                      RunCase{AppMode::twoDSerial, PageFormat::flexo12cm, false, 12, 0},
+                      RunCase{AppMode::oneDSerial, PageFormat::letter, false, 11, 0},
+                      RunCase{AppMode::oneDSerial, PageFormat::flexo24cm, true, 7, 0},
+                      RunCase{AppMode::twoDSheet, PageFormat::a4, false, 16, 2},
+                      RunCase{AppMode::twoDSheet, PageFormat::flexo12cm, true, 10, 0},
+                      RunCase{AppMode::oneDSheet, PageFormat::a4, true, 10, 0},
+                      RunCase{AppMode::oneDSheet, PageFormat::flexo24cm, false, 7, 0}),
+    caseName);
+
+TEST(BatchPdf, DataMatrixRunKeepsOneSymbolSize) {
+    AppSettings s = runSettings(AppMode::twoDSerial, PageFormat::a4, false, 10);
+    s.twoDSymbology = Symbology::dataMatrix;
+    s.data.serial = "95";  // 95 … 104: the payload gains a character halfway
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    const std::vector<Decoded> decoded = decodePdf(writePdf(BatchPdf::build(*batch, false)), 200, 360);
+    std::multiset<std::string> want;
+    for (const std::string& e : serialLogEntries(s, batch, std::nullopt)) want.insert(e);
+    EXPECT_EQ(texts(decoded, true), want);
+    std::set<int> widths;
+    for (const Decoded& d : decoded) widths.insert(d.widthPx);
+    ASSERT_FALSE(widths.empty());
+    EXPECT_NEAR(*widths.begin(), symbolWidthPx(*batch, 200), 3);
+    EXPECT_NEAR(*widths.rbegin(), symbolWidthPx(*batch, 200), 3);
+}
+
+TEST(BatchPdf, PageSizes) {
+    struct Case {
+        PageFormat format;
+        PageOrientation orientation;
+        double widthPt, heightPt;
+    };
+    for (const Case& c : {Case{PageFormat::a4, PageOrientation::portrait, 595.28, 841.89},
+                          Case{PageFormat::letter, PageOrientation::landscape, 792, 612},
+                          Case{PageFormat::a3, PageOrientation::landscape, 1190.55, 841.89},
+                          Case{PageFormat::legal, PageOrientation::portrait, 612, 1008}}) {
+        AppSettings s = runSettings(AppMode::twoDSerial, c.format, false, 3);
+        s.pageOrientation = c.orientation;
+        const std::optional<Batch> batch = buildBatchFor(s);
+        ASSERT_TRUE(batch);
+        const PdfInfo info = pdfInfo(writePdf(BatchPdf::build(*batch, false)));
+        // The PDF writer keeps page boxes to whole points.
+        EXPECT_NEAR(info.widthPt, c.widthPt, 0.5) << name(c.format);
+        EXPECT_NEAR(info.heightPt, c.heightPt, 0.5) << name(c.format);
+        EXPECT_EQ(info.pages, 1);
+    }
+    // A continuous roll ignores landscape and is one page as tall as the batch says.
+    AppSettings s = runSettings(AppMode::twoDSerial, PageFormat::flexo12cm, false, 10);
+    s.pageOrientation = PageOrientation::landscape;
+    s.batchColumns = 3;
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    const PdfInfo info = pdfInfo(writePdf(BatchPdf::build(*batch, false)));
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.widthPt, 120 * 72 / 25.4, 0.5);
+    EXPECT_NEAR(info.heightPt, batch->pageHeightMm() * 72 / 25.4, 0.5);
+}
+
+// Failures give a reason and no bytes at all.
+TEST(BatchPdf, FailuresGiveAReasonAndNoDocument) {
+    {
+        AppSettings s = runSettings(AppMode::oneDSerial, PageFormat::a4, false, 3);
+        s.barHeightMm = 280;  // a cell far taller than the 265 mm between the margins
+        const std::optional<Batch> batch = buildBatchFor(s);
+        ASSERT_TRUE(batch);
+        try {
+            (void)BatchPdf::build(*batch, false);
+            ADD_FAILURE() << "a row taller than the page was accepted";
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("tall"), std::string::npos) << e.what();
+        }
+    }
+    {
+        // A GS1-128 of the element string is wider than the 88 mm between the margins of a 12 cm roll:
+        // it would be cut off at the edge.
+        const std::optional<Batch> batch = buildBatchFor(runSettings(AppMode::comboSerial, PageFormat::flexo12cm, false, 3));
+        ASSERT_TRUE(batch);
+        try {
+            (void)BatchPdf::build(*batch, false);
+            ADD_FAILURE() << "a row wider than the page was accepted";
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("wide"), std::string::npos) << e.what();
+        }
+    }
+    {
+        AppSettings s = runSettings(AppMode::twoDSerial, PageFormat::a4, false, 3);
+        s.logoSideMm = 4;
+        const std::optional<Batch> batch = buildBatchFor(s);
+        ASSERT_TRUE(batch);
+        EXPECT_THROW((void)BatchPdf::build(*batch, false, std::string("not an image")), FormatError);
+    }
+    {
+        // One item the encoder rejects (Code 39 has no lowercase letters): the whole document fails.
+        BatchParams p;
+        p.count = 3;
+        p.start = 8;
+        p.padWidth = 2;
+        p.prefix = "SN";
+        p.use1D = true;
+        p.oneDSymbology = Symbology::code39;
+        p.oneDPayload = [](const std::string& serial) { return serial == "SN10" ? std::string("sn10") : serial; };
+        p.pageFormat = PageFormat::a4;
+        const Batch batch = Batch::build(p);
+        try {
+            (void)BatchPdf::build(batch, false);
+            ADD_FAILURE() << "an unencodable item was accepted";
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("SN10"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(BatchPdf, LogoInTheDeadSpaceKeepsEveryCodeReadable) {
+    AppSettings s = runSettings(AppMode::twoDSerial, PageFormat::a4, true, 6);
+    s.ecLevel = QrEcLevel::high;
+    s.logoSideMm = 3;
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    const std::string path = writePdf(BatchPdf::build(*batch, true, encodePng(logo, std::nullopt)));
+    std::multiset<std::string> want;
+    for (const std::string& e : serialLogEntries(s, batch, std::nullopt)) want.insert(e);
+    EXPECT_EQ(texts(decodePdf(path, 300), true), want);
+}
+
+}  // namespace
+}  // namespace kavelo
