@@ -174,8 +174,10 @@ ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::opti
 ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const LabelSpec* label) {
     if (!isSerialized(settings.mode))
         return ExportPlan::nothing("Batch sheets are made in the serialized and sheet-of-copies modes.");
-    if (auto carry = settings.data.carryError(use2D(settings.mode) ? settings.twoDSymbology : settings.oneDSymbology))
-        return ExportPlan::nothing(*carry);
+    if (use2D(settings.mode))
+        if (auto carry = settings.data.carryError(settings.twoDSymbology)) return ExportPlan::nothing(*carry);
+    if (use1D(settings.mode))
+        if (auto carry = settings.data.carryError(settings.oneDSymbology)) return ExportPlan::nothing(*carry);
     return producing([&] {
         const std::optional<Batch> batch = buildBatchFor(settings);
         if (!batch) {
