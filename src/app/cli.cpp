@@ -142,7 +142,10 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
         std::cerr << (plan.reason.empty() ? "Nothing to export" : plan.reason) << "\n";
         return 1;
     }
-    writeFileAtomically(*args.out, plan.file->bytes);
+    if (auto failure = saveExport(plan.file->bytes, *args.out)) {
+        std::cerr << *failure << "\n";
+        return 1;
+    }
     return 0;
 }
 #endif

@@ -1,8 +1,9 @@
 #include "render/export_commands.h"
 
+#include "core/file_io.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -195,17 +196,12 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
 }
 
 std::optional<std::string> saveExport(const std::string& bytes, const std::string& path) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return "Could not write " + path + ": " + file.errorString().toStdString();
-    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size())) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        return "Could not write " + path + ": " + why;
+    try {
+        writeFileAtomically(path, bytes);
+        return std::nullopt;
+    } catch (const std::runtime_error& e) {
+        return std::string(e.what());
     }
-    if (!file.commit()) return "Could not write " + path + ": " + file.errorString().toStdString();
-    return std::nullopt;
 }
 
 }  // namespace kavelo
