@@ -116,20 +116,43 @@ void sweepMatrix(QImage& grey, const QRect& window, int page, std::vector<Decode
     }
 }
 
-// Every symbol on a page. Linear symbols are read in one sweep (the reader reports each symbol once).
-// The reader finds only some of many matrix symbols at a time, so they are read over the whole page
-// and then in overlapping windows, each symbol blanked out once read: every printed symbol is counted
-// exactly once, and one printed twice is counted twice.
-void decodePage(QImage grey, int page, int tile, std::vector<Decoded>& out) {
+// Reads linear symbols one at a time, blanking out the bars of each one found (the reader's own
+// sweep for several linear symbols trips an assertion in this ZXing build).
+void sweepLinear(QImage& grey, int page, std::vector<Decoded>& out) {
     ZXing::DecodeHints hints;
     hints.setTryHarder(true);
     hints.setTryRotate(false);
-    hints.setMaxNumberOfSymbols(255);
+    hints.setMaxNumberOfSymbols(1);
     hints.setFormats(ZXing::BarcodeFormat::LinearCodes);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(grey.bytesPerLine()));
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
-        if (r.isValid()) out.push_back(decodedOf(r, page));
+    const auto ink = [&grey](int y, int x0, int x1) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = x0; x <= x1; ++x)
+            if (row[x] < 128) return true;
+        return false;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                    static_cast<int>(grey.bytesPerLine()));
+        const ZXing::Results found = ZXing::ReadBarcodes(view, hints);
+        if (found.empty() || !found.front().isValid()) break;
+        out.push_back(decodedOf(found.front(), page));
+        const auto& p = found.front().position();
+        const int x0 = std::max(0, std::min({p[0].x, p[1].x, p[2].x, p[3].x}) - 2);
+        const int x1 = std::min(grey.width() - 1, std::max({p[0].x, p[1].x, p[2].x, p[3].x}) + 2);
+        int top = std::clamp(std::min({p[0].y, p[1].y, p[2].y, p[3].y}), 0, grey.height() - 1);
+        int bottom = std::clamp(std::max({p[0].y, p[1].y, p[2].y, p[3].y}), 0, grey.height() - 1);
+        while (top > 0 && ink(top - 1, x0, x1)) --top;
+        while (bottom < grey.height() - 1 && ink(bottom + 1, x0, x1)) ++bottom;
+        for (int y = top; y <= bottom; ++y)
+            std::memset(grey.scanLine(y) + x0, 255, static_cast<std::size_t>(x1 - x0 + 1));
+    }
+}
+
+// Every symbol on a page, each blanked out once read, so that every printed symbol is counted exactly
+// once and one printed twice is counted twice. The reader finds only some of many matrix symbols at a
+// time, so they are read over the whole page and then in overlapping windows.
+void decodePage(QImage grey, int page, int tile, std::vector<Decoded>& out) {
+    sweepLinear(grey, page, out);
     sweepMatrix(grey, grey.rect(), page, out);
     const int step = tile / 2;
     for (int y = 0; y < grey.height(); y += step)

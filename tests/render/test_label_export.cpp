@@ -1,0 +1,370 @@
+// Designed labels read back the way a scanner sees them: the label image decoded directly, PDFs
+// rasterised with pdftoppm, every symbol decoded with ZXing and compared with what the run printed.
+// Our headers first: ZXing defines a FormatError macro that must not reach our error class.
+#include "core/errors.h"
+#include "core/model/batch.h"
+#include "core/model/label_spec.h"
+#include "core/model/serial_log.h"
+#include "render/label_export.h"
+#include "render/raster_renderer.h"
+
+#include <gtest/gtest.h>
+#include <ZXing/ReadBarcode.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "render_support.h"
+#include "support/test_support.h"
+
+// ZXing names a macro after its own format error; ours is the class.
+#undef FormatError
+
+namespace kavelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+struct PdfInfo {
+    int pages = 0;
+    double widthPt = 0, heightPt = 0;
+};
+
+std::string writePdf(const std::string& bytes) {
+    static int counter = 0;
+    const std::string path = test::tempDir() + "/doc" + std::to_string(++counter) + ".pdf";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+PdfInfo pdfInfo(const std::string& path) {
+    PdfInfo info;
+    const std::string out = run("pdfinfo '" + path + "' 2>/dev/null");
+    std::sscanf(out.c_str() + std::min(out.size(), out.find("Pages:")), "Pages: %d", &info.pages);
+    std::sscanf(out.c_str() + std::min(out.size(), out.find("Page size:")), "Page size: %lf x %lf", &info.widthPt,
+                &info.heightPt);
+    return info;
+}
+
+struct Decoded {
+    std::string text;  // with "]C1"/"]Q3"/"]d2" in front of GS1 data
+    bool twoD = false;
+    int widthPx = 0;   // of the symbol as found on the page
+    int page = 0;
+};
+
+Decoded decodedOf(const ZXing::Result& r, int page) {
+    const std::string id = r.symbologyIdentifier();
+    Decoded d;
+    d.text = (id == "]C1" || id == "]d2" || id == "]Q3") ? id + r.text() : r.text();
+    d.twoD = r.format() == ZXing::BarcodeFormat::QRCode || r.format() == ZXing::BarcodeFormat::DataMatrix;
+    const auto& pos = r.position();
+    d.widthPx = static_cast<int>(
+        std::lround(std::hypot(pos.topRight().x - pos.topLeft().x, pos.topRight().y - pos.topLeft().y)));
+    d.page = page;
+    return d;
+}
+
+// Reads matrix symbols in one window of the page again and again, blanking out each symbol found,
+// until nothing more turns up.
+void sweepMatrix(QImage& grey, const QRect& window, int page, std::vector<Decoded>& out) {
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    hints.setMaxNumberOfSymbols(255);
+    hints.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
+    for (int round = 0; round < 200; ++round) {
+        const QImage part = grey.copy(window);
+        const ZXing::ImageView view(part.constBits(), part.width(), part.height(), ZXing::ImageFormat::Lum,
+                                    static_cast<int>(part.bytesPerLine()));
+        bool any = false;
+        for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+            if (!r.isValid()) continue;
+            any = true;
+            out.push_back(decodedOf(r, page));
+            const auto& p = r.position();
+            const int x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+            const int y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+            const int pad = std::max(4, (x1 - x0) / 8);
+            const QRect blank = QRect(QPoint(x0 - pad, y0 - pad), QPoint(x1 + pad, y1 + pad))
+                                    .translated(window.topLeft())
+                                    .intersected(grey.rect());
+            for (int y = blank.top(); y <= blank.bottom(); ++y)
+                std::memset(grey.scanLine(y) + blank.left(), 255, static_cast<std::size_t>(blank.width()));
+        }
+        if (!any) break;
+    }
+}
+
+// Reads linear symbols one at a time, blanking out the bars of each one found (the reader's own
+// sweep for several linear symbols trips an assertion in this ZXing build).
+void sweepLinear(QImage& grey, int page, std::vector<Decoded>& out) {
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    hints.setMaxNumberOfSymbols(1);
+    hints.setFormats(ZXing::BarcodeFormat::LinearCodes);
+    const auto ink = [&grey](int y, int x0, int x1) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = x0; x <= x1; ++x)
+            if (row[x] < 128) return true;
+        return false;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                    static_cast<int>(grey.bytesPerLine()));
+        const ZXing::Results found = ZXing::ReadBarcodes(view, hints);
+        if (found.empty() || !found.front().isValid()) break;
+        out.push_back(decodedOf(found.front(), page));
+        const auto& p = found.front().position();
+        const int x0 = std::max(0, std::min({p[0].x, p[1].x, p[2].x, p[3].x}) - 2);
+        const int x1 = std::min(grey.width() - 1, std::max({p[0].x, p[1].x, p[2].x, p[3].x}) + 2);
+        int top = std::clamp(std::min({p[0].y, p[1].y, p[2].y, p[3].y}), 0, grey.height() - 1);
+        int bottom = std::clamp(std::max({p[0].y, p[1].y, p[2].y, p[3].y}), 0, grey.height() - 1);
+        while (top > 0 && ink(top - 1, x0, x1)) --top;
+        while (bottom < grey.height() - 1 && ink(bottom + 1, x0, x1)) ++bottom;
+        for (int y = top; y <= bottom; ++y)
+            std::memset(grey.scanLine(y) + x0, 255, static_cast<std::size_t>(x1 - x0 + 1));
+    }
+}
+
+// Every symbol on a page, each blanked out once read, so that every printed symbol is counted exactly
+// once and one printed twice is counted twice. The reader finds only some of many matrix symbols at a
+// time, so they are read over the whole page and then in overlapping windows.
+void decodePage(QImage grey, int page, int tile, std::vector<Decoded>& out) {
+    sweepLinear(grey, page, out);
+    sweepMatrix(grey, grey.rect(), page, out);
+    const int step = tile / 2;
+    for (int y = 0; y < grey.height(); y += step)
+        for (int x = 0; x < grey.width(); x += step)
+            sweepMatrix(grey, QRect(x, y, tile, tile).intersected(grey.rect()), page, out);
+}
+
+// Every symbol on every page of the PDF, rasterised at `dpi`. Windows of `tile` pixels should hold only
+// a few matrix symbols (the Data Matrix reader gives up among many).
+std::vector<Decoded> decodePdf(const std::string& path, int dpi = 200, int tile = 600) {
+    const std::string dir = test::tempDir() + "/pages" + std::to_string(std::hash<std::string>{}(path));
+    fs::create_directories(dir);
+    run("pdftoppm -r " + std::to_string(dpi) + " -gray -png '" + path + "' '" + dir + "/p'");
+    std::vector<fs::path> pages;
+    for (const auto& e : fs::directory_iterator(dir)) pages.push_back(e.path());
+    std::sort(pages.begin(), pages.end());
+    std::vector<Decoded> out;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        decodePage(QImage(QString::fromStdString(pages[p].string())).convertToFormat(QImage::Format_Grayscale8),
+                   static_cast<int>(p), tile, out);
+    return out;
+}
+
+// How a scanner reports a payload: a GS1 element string "(01)…(21)…" comes back as "]C1" (GS1-128) or
+// "]Q3"/"]d2" with the parentheses dropped; the serial is the last field, so no separator is needed.
+std::string scanned(const std::string& payload, const std::string& gs1Id) {
+    if (payload.empty() || payload[0] != '(') return payload;
+    std::string out = gs1Id;
+    for (char c : payload)
+        if (c != '(' && c != ')') out += c;
+    return out;
+}
+
+std::multiset<std::string> texts(const std::vector<Decoded>& decoded, bool twoD) {
+    std::multiset<std::string> out;
+    for (const Decoded& d : decoded)
+        if (d.twoD == twoD) out.insert(d.text);
+    return out;
+}
+
+std::vector<Decoded> decodeImage(const QImage& image) {
+    std::vector<Decoded> out;
+    decodePage(image.convertToFormat(QImage::Format_Grayscale8), 0, 600, out);
+    return out;
+}
+
+AppSettings labelSettings(AppMode mode) {
+    AppSettings s;
+    s.mode = mode;
+    s.labelOn = true;
+    s.rulersInExports = false;
+    s.data.serial = "95";
+    return s;
+}
+
+TEST(LabelExport, ImageSizeFrameAndSymbols) {
+    const LabelSpec spec;  // no rectangles: every export arranges a copy
+    AppSettings s = labelSettings(AppMode::combo);
+    const QImage image = LabelExport::renderImage(s, spec);
+    EXPECT_EQ(image.width(), 1063);
+    EXPECT_EQ(image.height(), 591);
+    EXPECT_TRUE(spec.el.empty()) << "the caller's spec was changed";
+    const LabelTexts texts = labelTextsFor(s);
+    std::multiset<std::string> twoD, oneD;
+    for (const Decoded& d : decodeImage(image)) (d.twoD ? twoD : oneD).insert(d.text);
+    EXPECT_EQ(twoD, std::multiset<std::string>{texts.twoD});
+    EXPECT_EQ(oneD, std::multiset<std::string>{scanned(texts.oneD, "]C1")});
+
+    // A 2D-only mode neither arranges nor draws the 1D symbol, whatever oneDOn says.
+    s.mode = AppMode::twoD;
+    const LabelSpec arranged = LabelExport::arrange(s, spec);
+    EXPECT_FALSE(arranged.el.contains("oneD"));
+    EXPECT_TRUE(arranged.el.contains("twoD"));
+    std::multiset<std::string> only;
+    for (const Decoded& d : decodeImage(LabelExport::renderImage(s, spec))) only.insert(d.text);
+    EXPECT_EQ(only, std::multiset<std::string>{texts.twoD});
+
+    // 36 dpi: 128 × 71 pixels; the printed frame is dashed, 12 on and 9 off, at least one pixel wide.
+    s.dpi = 36;
+    LabelSpec framed;
+    framed.framePrinted = true;
+    framed.titleOn = false;
+    framed.hriOn = false;
+    s.dpi = 300;
+    const QImage f = LabelExport::renderImage(s, framed);
+    const auto dark = [&f](int x, int y) { return qGray(f.pixel(x, y)) < 128; };
+    EXPECT_TRUE(dark(2, 0) && dark(10, 0)) << "a dash starts at the top-left corner";
+    EXPECT_FALSE(dark(16, 0)) << "a gap follows 12 pixels on";
+    EXPECT_TRUE(dark(23, 0)) << "the next dash starts 21 pixels in";
+    s.dpi = 36;
+    const QImage small = LabelExport::renderImage(s, framed);
+    EXPECT_EQ(small.width(), 128);
+    EXPECT_EQ(small.height(), 71);
+}
+
+TEST(LabelExport, OneLabelPdfIsThePrintSizeOfTheImage) {
+    const AppSettings s = labelSettings(AppMode::combo);
+    const QImage image = LabelExport::renderImage(s, LabelSpec{});
+    const std::string path = writePdf(LabelExport::singlePdf(image, 300));
+    const PdfInfo info = pdfInfo(path);
+    EXPECT_EQ(info.pages, 1);
+    // The PDF writer keeps page boxes to whole points: 1063 × 591 px at 300 dpi is 255.12 × 141.84 pt.
+    EXPECT_NEAR(info.widthPt, 1063 / 300.0 * 72, 0.5);
+    EXPECT_NEAR(info.heightPt, 591 / 300.0 * 72, 0.5);
+    std::multiset<std::string> found;
+    for (const Decoded& d : decodePdf(path, 300)) found.insert(d.text);
+    const LabelTexts texts = labelTextsFor(s);
+    EXPECT_EQ(found, (std::multiset<std::string>{texts.twoD, scanned(texts.oneD, "]C1")}));
+}
+
+struct SheetCase {
+    AppMode mode;
+    PageFormat format;
+    bool rulers;
+    int count;
+    int pages;
+};
+
+std::string sheetName(const ::testing::TestParamInfo<SheetCase>& info) {
+    const SheetCase& c = info.param;
+    return std::string(name(c.mode)) + "_" + std::string(name(c.format)) + (c.rulers ? "_rulers" : "_plain");
+}
+
+class LabelSheetRoundTrip : public ::testing::TestWithParam<SheetCase> {};
+
+// Every item of the run is on the sheets exactly once, at the run's symbol size, and the 2D payloads (or,
+// without a 2D symbol, the 1D payloads) are exactly the serialization log.
+TEST_P(LabelSheetRoundTrip, EveryItemScansOnceAndMatchesTheLog) {
+    const SheetCase& c = GetParam();
+    AppSettings s = labelSettings(c.mode);
+    s.pageFormat = c.format;
+    s.rulersInExports = c.rulers;
+    s.batchCount = c.count;
+    s.batchCopies = c.count;
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    const std::vector<std::string> log = serialLogEntries(s, batch, std::nullopt);
+    ASSERT_EQ(log.size(), static_cast<std::size_t>(c.count));
+    const std::string path = writePdf(LabelExport::sheetPdf(s, LabelSpec{}, *batch));
+    EXPECT_EQ(pdfInfo(path).pages, c.pages);
+    const std::vector<Decoded> decoded = decodePdf(path, 300);
+
+    std::multiset<std::string> want2, want1, logged;
+    for (const BatchItem& item : batch->items) {
+        if (item.twoDPayload) want2.insert(scanned(*item.twoDPayload, "]Q3"));
+        if (item.oneDPayload) want1.insert(scanned(*item.oneDPayload, "]C1"));
+    }
+    for (const std::string& e : log) logged.insert(scanned(e, batch->twoDConfig ? "]Q3" : "]C1"));
+    EXPECT_EQ(texts(decoded, true), want2);
+    EXPECT_EQ(texts(decoded, false), want1);
+    EXPECT_EQ(batch->twoDConfig ? texts(decoded, true) : texts(decoded, false), logged);
+    std::set<int> widths;
+    for (const Decoded& d : decoded)
+        if (d.twoD) widths.insert(d.widthPx);
+    if (!widths.empty()) {
+        EXPECT_LE(*widths.rbegin() - *widths.begin(), 3) << "labels of one sheet with different symbol sizes";
+    }
+}
+
+// A4 holds 2 × 5 labels of 90 × 50 mm; a roll is one page.
+INSTANTIATE_TEST_SUITE_P(Sheets, LabelSheetRoundTrip,
+                         ::testing::Values(SheetCase{AppMode::comboSerial, PageFormat::a4, false, 12, 2},
+                                           SheetCase{AppMode::comboSerial, PageFormat::flexo12cm, true, 7, 1},
+                                           SheetCase{AppMode::twoDSerial, PageFormat::a4, true, 12, 2},
+                                           SheetCase{AppMode::twoDSerial, PageFormat::flexo24cm, false, 9, 1},
+                                           SheetCase{AppMode::oneDSerial, PageFormat::letter, false, 8, 1},
+                                           SheetCase{AppMode::oneDSerial, PageFormat::flexo12cm, true, 7, 1},
+                                           SheetCase{AppMode::twoDSheet, PageFormat::a4, true, 11, 2},
+                                           SheetCase{AppMode::oneDSheet, PageFormat::flexo24cm, false, 8, 1}),
+                         sheetName);
+
+TEST(LabelExport, SheetPageSizes) {
+    // A 120 mm roll with 10 labels of 50 × 30 mm in one column is one page 10 × 33 + 20 = 350 mm tall.
+    AppSettings s = labelSettings(AppMode::twoDSerial);
+    s.pageFormat = PageFormat::flexo12cm;
+    s.batchCount = 10;
+    LabelSpec spec;
+    spec.wMm = 50;
+    spec.hMm = 30;
+    std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    PdfInfo info = pdfInfo(writePdf(LabelExport::sheetPdf(s, spec, *batch)));
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.widthPt, 120 * 72 / 25.4, 0.5);
+    EXPECT_NEAR(info.heightPt, 350 * 72 / 25.4, 0.5);
+
+    // US Letter landscape: 792 × 612 pt.
+    s.pageFormat = PageFormat::letter;
+    s.pageOrientation = PageOrientation::landscape;
+    batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    info = pdfInfo(writePdf(LabelExport::sheetPdf(s, spec, *batch)));
+    EXPECT_NEAR(info.widthPt, 792, 0.5);
+    EXPECT_NEAR(info.heightPt, 612, 0.5);
+}
+
+TEST(LabelExport, SheetFailuresGiveAReasonAndNoDocument) {
+    AppSettings s = labelSettings(AppMode::twoDSerial);
+    s.pageFormat = PageFormat::a4;
+    s.batchCount = 3;
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    LabelSpec tall;
+    tall.hMm = 300;  // taller than the 277 mm between the margins of A4
+    EXPECT_THROW((void)LabelExport::sheetPdf(s, tall, *batch), FormatError);
+    LabelSpec wide;
+    wide.wMm = 200;  // wider than the 190 mm between the margins
+    EXPECT_THROW((void)LabelExport::sheetPdf(s, wide, *batch), FormatError);
+    s.logoSideMm = 4;
+    const std::optional<Batch> withLogo = buildBatchFor(s);
+    ASSERT_TRUE(withLogo);
+    EXPECT_THROW((void)LabelExport::sheetPdf(s, LabelSpec{}, *withLogo, std::string("not an image")), FormatError);
+}
+
+}  // namespace
+}  // namespace kavelo
