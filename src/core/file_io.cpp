@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <filesystem>
 #include <stdexcept>
@@ -47,12 +49,49 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+std::string errnoText(int err) { return std::generic_category().message(err); }
+
 }  // namespace
+
+std::optional<std::string> readFileLimited(const std::string& path, std::size_t maxBytes, std::string* reason) {
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (reason) *reason = "Could not read " + path + ": " + why;
+        return std::nullopt;
+    };
+    const std::string tooLarge = "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";
+    Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return fail(errnoText(errno));
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) return fail(errnoText(errno));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return fail(tooLarge);
+
+    // Read at most one byte past the limit: a file that grows meanwhile is still refused.
+    std::string text;
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            if (text.size() > maxBytes) return fail(tooLarge);
+            text.resize(std::min(text.size() * 2 + 4096, maxBytes + 1));
+        }
+        const ssize_t n = ::read(file.get(), text.data() + got, text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errnoText(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    if (text.size() > maxBytes) return fail(tooLarge);
+    return text;
+}
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
     auto failure = [&path](int err) {
-        return std::runtime_error("Could not write " + path + ": " + std::generic_category().message(err));
+        return std::runtime_error("Could not write " + path + ": " + errnoText(err));
     };
 
     fs::path target(path);

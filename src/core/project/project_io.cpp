@@ -2,9 +2,6 @@
 
 #include "core/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,10 +26,6 @@ constexpr int kFormatVersion = 1;
 struct LimitExceeded : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
-
-std::string errnoText(int err) {
-    return std::generic_category().message(err);
-}
 
 // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is readable, but
 // it quotes the offending token, which can be megabytes of arbitrary bytes: keep the reason one short
@@ -197,27 +190,7 @@ std::string str(std::string_view s) {
     return std::string(s);
 }
 
-// ---- whole-file reads and atomic writes ---------------------------------------------------------
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the error that close itself may carry (a delayed write failure).
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
 
 
 }  // namespace
@@ -448,39 +421,9 @@ std::optional<OpenedProject> ProjectIo::decode(const std::string& text, const st
 }
 
 std::optional<OpenedProject> ProjectIo::open(const std::string& path, std::string* reason) {
-    auto fail = [reason](std::string what) -> std::optional<OpenedProject> {
-        if (reason) *reason = std::move(what);
-        return std::nullopt;
-    };
-    // Non-blocking so that a FIFO given by mistake cannot stall the open; it is refused below.
-    Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) return fail("Could not read " + path + ": " + errnoText(errno));
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0) return fail("Could not read " + path + ": " + errnoText(errno));
-    if (!S_ISREG(st.st_mode)) return fail("Could not read " + path + ": not a regular file");
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
-        return fail("Could not read " + path + ": the file is larger than 16 MiB");
-
-    // Read at most one byte past the limit: a file that grows meanwhile is still refused.
-    std::string text;
-    text.resize(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == text.size()) {
-            if (text.size() > kMaxFileBytes) return fail("Could not read " + path + ": the file is larger than 16 MiB");
-            text.resize(std::min(text.size() * 2 + 4096, kMaxFileBytes + 1));
-        }
-        const ssize_t n = ::read(file.get(), text.data() + got, text.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("Could not read " + path + ": " + errnoText(errno));
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-    if (text.size() > kMaxFileBytes) return fail("Could not read " + path + ": the file is larger than 16 MiB");
-    return decode(text, path, reason);
+    const auto text = readFileLimited(path, kMaxFileBytes, reason);
+    if (!text) return std::nullopt;
+    return decode(*text, path, reason);
 }
 
 }  // namespace kavelo
