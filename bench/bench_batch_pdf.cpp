@@ -1,0 +1,80 @@
+// A full 2000-item combined run (QR Code with the Digital Link over GS1-128 with the element string)
+// written as batch cells on A4 and on a continuous roll, and as designed label sheets on A4. Rulers are
+// on, as the workspace starts; KAVELO_BENCH_NO_RULERS=1 leaves them off.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "core/model/batch.h"
+#include "core/model/label_spec.h"
+#include "render/batch_pdf.h"
+#include "render/label_export.h"
+
+namespace {
+
+using namespace kavelo;
+
+AppSettings run(PageFormat format) {
+    AppSettings s;
+    s.mode = AppMode::comboSerial;
+    s.batchCount = 2000;
+    s.pageFormat = format;
+    s.rulersInExports = std::getenv("KAVELO_BENCH_NO_RULERS") == nullptr;
+    s.data.serial = "SN-000001";
+    return s;
+}
+
+void writeBatch(benchmark::State& state, PageFormat format) {
+    const AppSettings s = run(format);
+    const std::optional<Batch> batch = buildBatchFor(s);
+    if (!batch) {
+        state.SkipWithError("no batch");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string pdf = BatchPdf::build(*batch, s.rulersInExports);
+        bytes = pdf.size();
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["items"] = static_cast<double>(batch->items.size());
+}
+
+void BM_BatchPdfA4(benchmark::State& state) { writeBatch(state, PageFormat::a4); }
+void BM_BatchPdfRoll(benchmark::State& state) { writeBatch(state, PageFormat::flexo24cm); }
+
+void BM_LabelSheetsA4(benchmark::State& state) {
+    AppSettings s = run(PageFormat::a4);
+    s.labelOn = true;
+    const std::optional<Batch> batch = buildBatchFor(s);
+    if (!batch) {
+        state.SkipWithError("no batch");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string pdf = LabelExport::sheetPdf(s, LabelSpec{}, *batch);
+        bytes = pdf.size();
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+BENCHMARK(BM_BatchPdfA4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BatchPdfRoll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LabelSheetsA4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
