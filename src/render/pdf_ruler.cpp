@@ -5,24 +5,28 @@
 
 namespace kavelo {
 
-namespace {
-
-// The rulers are black on white: a grey image is a third of the size of a colour one in the PDF.
-PdfImage fitted(const QImage& ruler, double widthMm, double heightMm) {
-    return PdfImage{ruler.convertToFormat(QImage::Format_Grayscale8), QSizeF(mmToPt(widthMm), mmToPt(heightMm))};
-}
-
-}  // namespace
-
-void PdfImage::draw(QPainter& painter, QPointF topLeftPt) const {
-    drawImageContained(painter, image, QRectF(topLeftPt, boxPt));
+void PdfRulerPiece::draw(QPainter& painter, QPointF topLeftPt) const {
+    painter.save();
+    painter.translate(topLeftPt);
+    painter.setClipRect(QRectF(QPointF(0, 0), boxPt), Qt::IntersectClip);
+    // The ruler routines paint in dots at `dpi`; one dot is 72 / dpi points.
+    const double pointsPerDot = 72.0 / dpi;
+    painter.scale(pointsPerDot, pointsPerDot);
+    const double width = boxPt.width() / pointsPerDot, height = boxPt.height() / pointsPerDot;
+    switch (kind) {
+        case Kind::horizontal: Ruler::paintHorizontal(painter, width, height, dpi); break;
+        case Kind::vertical: Ruler::paintVertical(painter, width, height, dpi); break;
+        case Kind::vernier: Ruler::paintVernier(painter, dpi); break;
+    }
+    painter.restore();
 }
 
 PdfRuler PdfRuler::build(double widthMm, double heightMm, double dpi) {
+    const double band = mmToPt(Ruler::kBandMm);
     PdfRuler r;
-    r.horizontal = fitted(Ruler::horizontal(widthMm, dpi), widthMm, Ruler::kBandMm);
-    r.vertical = fitted(Ruler::vertical(heightMm, dpi), Ruler::kBandMm, heightMm);
-    r.vernier = fitted(Ruler::vernier(dpi), Ruler::kBandMm, Ruler::kBandMm);
+    r.horizontal = {PdfRulerPiece::Kind::horizontal, dpi, QSizeF(mmToPt(widthMm), band)};
+    r.vertical = {PdfRulerPiece::Kind::vertical, dpi, QSizeF(band, mmToPt(heightMm))};
+    r.vernier = {PdfRulerPiece::Kind::vernier, dpi, QSizeF(band, band)};
     r.bandMm = Ruler::kBandMm;
     return r;
 }

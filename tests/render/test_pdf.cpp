@@ -1,6 +1,8 @@
 // Single-symbol PDFs and PDF rulers as a printer and a scanner see them: rasterised with pdftoppm,
 // measured in pixels, page sizes from pdfinfo, every symbol decoded back with ZXing.
 #include <gtest/gtest.h>
+#include <QPdfWriter>
+#include <QBuffer>
 
 #include <cmath>
 
@@ -224,20 +226,49 @@ TEST(SymbolPdf, EncoderErrorProducesNoDocument) {
     EXPECT_THROW(PdfExporter::exportPdf(config, size, {}, false, std::nullopt), FormatError);
 }
 
-TEST(PdfRuler, ImagesAreDrawnAtTheExportResolutionAndSizedInPoints) {
+// The PDF rulers are drawn as vectors: the box sizes, and the same picture as the raster ruler.
+TEST(PdfRuler, PiecesAreSizedInPointsAndDrawTheRasterRuler) {
     const PdfRuler r = PdfRuler::build(30, 20, 300);
     EXPECT_EQ(r.bandMm, 13);
-    EXPECT_EQ(r.horizontal.image.width(), 354);
-    EXPECT_EQ(r.horizontal.image.height(), 154);
-    EXPECT_EQ(r.vertical.image.width(), 154);
-    EXPECT_EQ(r.vertical.image.height(), 236);
-    EXPECT_EQ(r.vernier.image.size(), QSize(154, 154));
     EXPECT_NEAR(r.horizontal.boxPt.width(), pt(30), 1e-9);
     EXPECT_NEAR(r.horizontal.boxPt.height(), 36.85039370078741, 1e-9);
+    EXPECT_NEAR(r.vertical.boxPt.width(), 36.85039370078741, 1e-9);
     EXPECT_NEAR(r.vertical.boxPt.height(), pt(20), 1e-9);
-    // Rulers are the same pixels as the raster ones.
-    EXPECT_EQ(r.vernier.image.convertToFormat(QImage::Format_Grayscale8),
-              Ruler::vernier(300).convertToFormat(QImage::Format_Grayscale8));
+    EXPECT_NEAR(r.vernier.boxPt.width(), r.vernier.boxPt.height(), 1e-9);
+
+    // Painted at 300 dpi (points scaled to dots) the vernier is the raster vernier, pixel for pixel
+    // but for anti-aliasing noise.
+    const QImage raster = Ruler::vernier(300).convertToFormat(QImage::Format_Grayscale8);
+    QImage drawn(raster.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(300.0 / 72, 300.0 / 72);
+        r.vernier.draw(p, QPointF(0, 0));
+    }
+    const QImage grey = drawn.convertToFormat(QImage::Format_Grayscale8);
+    int differ = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            if (std::abs(grey.pixelColor(x, y).value() - raster.pixelColor(x, y).value()) > 96) ++differ;
+    EXPECT_LT(differ, grey.width() * grey.height() / 100) << differ;
+}
+
+TEST(PdfRuler, AVeryLongRulerStaysSmall) {
+    // A continuous roll's page can be tens of metres tall; its ruler must not become a huge image.
+    const PdfRuler r = PdfRuler::build(200, 50000, 1200);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QSizeF(60, r.vertical.boxPt.height()), QPageSize::Point, "roll", QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    {
+        QPainter p(&writer);
+        r.vertical.draw(p, QPointF(0, 0));
+    }
+    EXPECT_LT(buffer.size(), 8 * 1024 * 1024);
 }
 
 TEST(PdfRuler, ScalesOnThePageStartAtTheSymbolEdges) {
