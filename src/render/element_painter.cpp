@@ -7,8 +7,8 @@
 
 namespace kavelo {
 
-QFont monospaceFont(double sizeUnits, const QPaintDevice* device, int weight) {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+QFont monospaceFont(double sizeUnits, const QPaintDevice* device, int weight, const char* family) {
+    QFont font(QString::fromLatin1(family));
     font.setStyleHint(QFont::Monospace);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setWeight(static_cast<QFont::Weight>(weight));
@@ -19,16 +19,16 @@ QFont monospaceFont(double sizeUnits, const QPaintDevice* device, int weight) {
     return font;
 }
 
-void paintText(QPainter& painter, const TextElement& element, const QColor& colour) {
+void paintText(QPainter& painter, const TextElement& element, const QColor& colour, const char* monoFamily) {
     if (element.text.empty() || element.height <= 0) return;
     const QString text = QString::fromStdString(element.text);
     double size = 0.9 * element.height;
-    QFont font = monospaceFont(size, painter.device());
+    QFont font = monospaceFont(size, painter.device(), QFont::Normal, monoFamily);
     double width = QFontMetricsF(font, painter.device()).horizontalAdvance(text);
     if (element.width > 0 && width > element.width) {
         // A line wider than its box would run into the neighbouring digits or off the label.
         size *= element.width / width;
-        font = monospaceFont(size, painter.device());
+        font = monospaceFont(size, painter.device(), QFont::Normal, monoFamily);
         width = QFontMetricsF(font, painter.device()).horizontalAdvance(text);
     }
     double left = element.left;
@@ -44,12 +44,13 @@ void paintText(QPainter& painter, const TextElement& element, const QColor& colo
     painter.restore();
 }
 
-void paintElements(QPainter& painter, const std::vector<LayoutElement>& elements, const QColor& colour) {
+void paintElements(QPainter& painter, const std::vector<LayoutElement>& elements, const QColor& colour,
+                   const char* monoFamily) {
     for (const LayoutElement& e : elements) {
         if (const auto* bar = std::get_if<BarElement>(&e)) {
             if (bar->black) painter.fillRect(QRectF(bar->left, bar->top, bar->width, bar->height), colour);
         } else if (const auto* text = std::get_if<TextElement>(&e)) {
-            paintText(painter, *text, colour);
+            paintText(painter, *text, colour, monoFamily);
         }
     }
 }

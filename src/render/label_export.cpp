@@ -1,5 +1,7 @@
 #include "render/label_export.h"
 
+#include "render/workspace_png.h"
+
 #include <QFile>
 #include <QPainterPath>
 #include <QPen>
@@ -24,15 +26,6 @@ using namespace sheet_pdf;
 
 // A label larger than this many pixels would need gigabytes at print resolution.
 constexpr double kMaxLabelPixels = 400.0 * 1000 * 1000;
-
-QImage loadImage(const std::optional<std::string>& path) {
-    if (!path || path->empty()) return QImage();
-    QFile file(QString::fromStdString(*path));
-    if (!file.open(QIODevice::ReadOnly)) return QImage();
-    QImage image;
-    if (!image.loadFromData(file.readAll())) return QImage();
-    return image;
-}
 
 // A paragraph centred in `width` with its top at `top`; lines wrap at word boundaries, or anywhere
 // when a word is longer than the line.
@@ -137,7 +130,7 @@ QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& sp
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (a.bgImagePath) {
-        const QImage bg = loadImage(a.bgImagePath);
+        const QImage bg = loadLogo(a.bgImagePath);
         if (!bg.isNull()) painter.drawImage(QRectF(0, 0, image.width(), image.height()), bg);
     }
     const auto target = [k](const ElRect& r) { return QRectF(r.x * k, r.y * k, r.w * k, r.h * k); };

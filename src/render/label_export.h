@@ -12,7 +12,7 @@ namespace kavelo {
 // The designed label as output: one label as a raster image at print resolution, that image as a
 // one-page PDF, and label sheets (one label per item of a serialized run) as a multi-page PDF.
 struct LabelExport {
-    // A complete, aspect-corrected copy of the spec as it is drawn in this workspace; the given spec
+    // A complete, aspect-corrected copy of the layout as it is drawn in this workspace; the given one
     // is never changed.
     static LabelSpec arrange(const AppSettings& settings, const LabelSpec& spec,
                              const std::optional<std::string>& serial = std::nullopt);

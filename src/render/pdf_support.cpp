@@ -92,49 +92,8 @@ QFont pdfSansFont(double sizePt, bool bold) {
     return font;
 }
 
-QFont pdfMonoFont(double sizePt) {
-    QFont font(QStringLiteral("Nimbus Mono PS"));
-    font.setStyleHint(QFont::Courier);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setPointSizeF(std::max(0.01, sizePt));
-    return font;
-}
-
-void paintPdfText(QPainter& painter, const TextElement& element) {
-    if (element.text.empty() || element.height <= 0) return;
-    const QString text = QString::fromStdString(element.text);
-    // Point sizes resolve against the device resolution; on a 72-dpi PDF page a point is a unit.
-    const double unitsPerPt = painter.device() && painter.device()->logicalDpiY() > 0
-                                  ? painter.device()->logicalDpiY() / 72.0
-                                  : 1.0;
-    double size = 0.9 * element.height;
-    QFont font = pdfMonoFont(size / unitsPerPt);
-    double width = QFontMetricsF(font, painter.device()).horizontalAdvance(text);
-    if (element.width > 0 && width > element.width) {
-        size *= element.width / width;
-        font = pdfMonoFont(size / unitsPerPt);
-        width = QFontMetricsF(font, painter.device()).horizontalAdvance(text);
-    }
-    double left = element.left;
-    if (element.align == TextAlign::center)
-        left += (element.width - width) / 2;
-    else if (element.align == TextAlign::right)
-        left += element.width - width;
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QPointF(left, element.top + QFontMetricsF(font, painter.device()).ascent()), text);
-    painter.restore();
-}
-
 void paintPdfElements(QPainter& painter, const std::vector<LayoutElement>& elements) {
-    std::vector<LayoutElement> bars;
-    bars.reserve(elements.size());
-    for (const LayoutElement& e : elements)
-        if (std::holds_alternative<BarElement>(e)) bars.push_back(e);
-    paintElements(painter, bars);
-    for (const LayoutElement& e : elements)
-        if (const auto* text = std::get_if<TextElement>(&e)) paintPdfText(painter, *text);
+    paintElements(painter, elements, Qt::black, kPdfMonoFamily);
 }
 
 void drawImageContained(QPainter& painter, const QImage& image, const QRectF& box) {

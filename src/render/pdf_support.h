@@ -41,16 +41,10 @@ private:
     QPainter painter_;
 };
 
-// Text faces with the metrics of the PDF standard fonts: Helvetica and Courier.
+// The text face with the metrics of the PDF standard font Helvetica (Courier: kPdfMonoFamily).
 QFont pdfSansFont(double sizePt, bool bold = false);
-QFont pdfMonoFont(double sizePt);
 
-// A human-readable element of a symbol layout in the Courier face (the raster outputs use their
-// monospace face through paintText): 0.9 × the element height, narrowed to the element's width,
-// aligned in the box with its top at the box top.
-void paintPdfText(QPainter& painter, const TextElement& element);
-
-// The elements of a laid-out symbol: bars through the shared painter, text in the Courier face.
+// The elements of a laid-out symbol through the shared painter, the digits in the Courier face.
 void paintPdfElements(QPainter& painter, const std::vector<LayoutElement>& elements);
 
 // Draws an image scaled to fit the box ("contain": aspect ratio kept), centred in it.

@@ -108,8 +108,8 @@ bool labelNeedsArrange(const LabelSpec& spec, AppMode mode);
 // Symbol rectangles take their height from their width and the symbol's natural proportions.
 void applyLabelAspect(LabelSpec& spec, const LabelNaturalSizes& natural);
 
-// The spec as it is drawn in this workspace: a copy, arranged when a shown element has no rectangle,
-// with the aspect rule applied. The given spec is never changed.
+// The layout as it is drawn in this workspace: a copy, arranged when a shown element has no rectangle,
+// with the aspect rule applied. The given layout is never changed.
 LabelSpec preparedForDrawing(const LabelSpec& spec, const AppSettings& settings,
                              const std::optional<std::string>& serial = std::nullopt);
 
