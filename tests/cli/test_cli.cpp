@@ -112,6 +112,14 @@ TEST(Cli, PayloadsAndTheReasonsWhyThereIsNone) {
     }
 }
 
+TEST(Cli, ReadoutSaysWhyTheEncoderRejectsTheData) {
+    auto r = runCli({"readout", cliFixture("code39_lowercase.kavelo"), "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_FALSE(j["warnings"].empty());
+    EXPECT_EQ(j["warnings"][0].get<std::string>().rfind("Code 39 cannot carry \"l\"", 0), 0u) << j["warnings"];
+}
+
 TEST(Cli, NothingToEncodeStillGivesAReadoutAndAnEmptyLog) {
     auto readout = runCli({"readout", cliFixture("empty_text.kavelo")});
     EXPECT_EQ(readout.exitCode, 0);

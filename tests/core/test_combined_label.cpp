@@ -79,11 +79,12 @@ TEST(CombinedLabel, OuterSize) {
 }
 
 TEST(CombinedLabel, WarningsOneDFirst) {
-    // A space is outside the serial character set: the 1D width falls back to the estimate. The URL
-    // carries it as %20 (47 bytes, a 32×32 Data Matrix).
+    // A space is outside the serial character set: the encoder says so and the 1D width falls back to
+    // the estimate. The URL carries it as %20 (47 bytes, a 32×32 Data Matrix).
     const CombinedLabel label = labelFor("67 89", Symbology::dataMatrix);
     EXPECT_EQ(label.warnings(),
-              (std::vector<std::string>{"Width is an estimate; the encoder's mode choices may shift it by a few modules.",
+              (std::vector<std::string>{"GS1-128: AI (21) position 3: character not allowed in a GS1 field: ' '",
+                                        "Width is an estimate; the encoder's mode choices may shift it by a few modules.",
                                         "Data Matrix correction is fixed at 37% (ECC 200) — not adjustable."}));
 }
 

@@ -198,7 +198,7 @@ TEST(Sizer, LinearWidthIsTheEncodedSymbols) {
     }
 }
 
-TEST(Sizer, LinearFallsBackToTheEstimateWhenTheEncoderRefuses) {
+TEST(Sizer, LinearFallsBackToTheEstimateAndSaysWhyWhenTheEncoderRefuses) {
     struct Case {
         Symbology symbology;
         std::string data;
@@ -214,17 +214,29 @@ TEST(Sizer, LinearFallsBackToTheEstimateWhenTheEncoderRefuses) {
         const LinearWidth w = LinearMetrics::measure(c.symbology, c.data);
         EXPECT_TRUE(w.estimated) << c.data;
         EXPECT_EQ(w.modules, LinearMetrics::estimate(c.symbology, c.data)) << c.data;
+        ASSERT_TRUE(w.encoderError) << c.data;
         const SizeResult r = Sizer::compute(config(c.symbology, c.data));
         EXPECT_TRUE(r.fits);
-        EXPECT_EQ(r.warnings, std::vector<std::string>{kEstimateWarning}) << c.data;
+        // The encoder's own reason first (the readout shows it), then the estimate note.
+        EXPECT_EQ(r.warnings, (std::vector<std::string>{*w.encoderError, kEstimateWarning})) << c.data;
+        EXPECT_EQ(r.warnings[0].rfind(std::string(label(c.symbology)), 0), 0u) << r.warnings[0];
     }
     EXPECT_EQ(Sizer::compute(config(Symbology::code128, "")).description, "Code 128 · 35 modules wide");
+
+    // EAN and UPC keep their fixed widths, but data they cannot carry is still reported.
+    const SizeResult ean = Sizer::compute(config(Symbology::ean13, "abc"));
+    EXPECT_EQ(ean.description, "EAN-13 · 95 modules wide");
+    ASSERT_EQ(ean.warnings.size(), 1u);
+    EXPECT_EQ(ean.warnings[0].rfind("EAN-13", 0), 0u) << ean.warnings[0];
 }
 
 TEST(Sizer, LinearLogoWarning) {
     EncodeConfig c = config(Symbology::code39, "lower");
     c.logoSideMm = 4;
-    EXPECT_EQ(Sizer::compute(c).warnings, (std::vector<std::string>{kEstimateWarning, kLinearLogoWarning}));
+    const auto warnings = Sizer::compute(c).warnings;
+    ASSERT_EQ(warnings.size(), 3u);  // the encoder's reason, then the estimate before the logo note
+    EXPECT_EQ((std::vector<std::string>{warnings[1], warnings[2]}),
+              (std::vector<std::string>{kEstimateWarning, kLinearLogoWarning}));
     c.data = "UPPER";
     EXPECT_EQ(Sizer::compute(c).warnings, std::vector<std::string>{kLinearLogoWarning});
     c.symbology = Symbology::ean13;

@@ -34,16 +34,12 @@ int LinearMetrics::estimate(Symbology symbology, const std::string& data) {
 
 LinearWidth LinearMetrics::measure(Symbology symbology, const std::string& data) {
     require1D(symbology);
-    switch (symbology) {
-        case Symbology::code128:
-        case Symbology::gs1_128:
-        case Symbology::code39:
-            try {
-                return {BarcodeFactory::encode(BarcodeFactory::build(symbology), data).columns, false};
-            } catch (const FormatError&) {
-                return {estimate(symbology, data), true};
-            }
-        default: return {estimate(symbology, data), false};
+    const bool fixedWidth = symbology == Symbology::ean13 || symbology == Symbology::ean8 || symbology == Symbology::upcA;
+    try {
+        const int columns = BarcodeFactory::encode(BarcodeFactory::build(symbology), data).columns;
+        return {fixedWidth ? estimate(symbology, data) : columns, false, std::nullopt};
+    } catch (const FormatError& e) {
+        return {estimate(symbology, data), !fixedWidth, std::string(e.what())};
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "core/model/symbology.h"
@@ -8,6 +9,8 @@ namespace kavelo {
 struct LinearWidth {
     int modules = 0;
     bool estimated = false;  // the encoder rejected the data, so the count comes from the formula
+    // Why the encoder rejected the data (the symbol cannot be drawn); none when it encodes.
+    std::optional<std::string> encoderError;
 };
 
 struct LinearMetrics {

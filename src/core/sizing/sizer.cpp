@@ -52,6 +52,8 @@ SizeResult linear(const EncodeConfig& config) {
     r.physical.heightPx = Dpi::dots(config.barHeightMm, config.dpi);
     r.physical.widthMm = mmFromDots(r.physical.widthPx, config.dpi);
     r.physical.heightMm = mmFromDots(r.physical.heightPx, config.dpi);
+    // The encoder's reason comes first: it is what keeps the symbol from being drawn at all.
+    if (width.encoderError) r.warnings.push_back(*width.encoderError);
     if (width.estimated) r.warnings.emplace_back(kEstimateWarning);
     if (config.logoSideMm > 0) r.warnings.emplace_back(kLinearLogoWarning);
     r.description = std::string(label(config.symbology)) + " \u00B7 " + std::to_string(width.modules) + " modules wide";
