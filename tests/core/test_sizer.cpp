@@ -104,13 +104,15 @@ TEST(Sizer, DataMatrix) {
     EXPECT_EQ(r.warnings,
               std::vector<std::string>{"Data Matrix correction is fixed at 40% (ECC 200) — not adjustable."});
 
-    // 10×10: 5 of 8 codewords (62.5 %) is reported as 63 %; the logo warning comes first.
+    // 10×10: 5 of 8 codewords (62.5 %) is reported as 63 %; the logo warning comes first. A logo may
+    // use half of that share: Reed-Solomon corrects half as many codewords as it has check codewords
+    // when it does not know where the damage is.
     EncodeConfig c = config(Symbology::dataMatrix, "x");
     c.logoSideMm = 4;
     r = Sizer::compute(c);
     EXPECT_EQ(r.description, "Size 10×10");
     ASSERT_TRUE(r.logo.has_value());
-    EXPECT_NEAR(r.logo->budget, 0.625 * 0.5, 1e-12);
+    EXPECT_NEAR(r.logo->budget, 0.625 / 2 * 0.5, 1e-12);
     ASSERT_EQ(r.warnings.size(), 2u);
     EXPECT_EQ(r.warnings[0].rfind("Logo covers ", 0), 0u);
     EXPECT_EQ(r.warnings[1], "Data Matrix correction is fixed at 63% (ECC 200) — not adjustable.");

@@ -225,8 +225,9 @@ TEST(Raster2D, LogoWithinBudgetDecodesAtEveryLevel) {
         p.setBrush(Qt::white);
         p.drawEllipse(10, 10, 40, 40);
     }
-    for (Symbology s : {Symbology::qrCode}) {
+    for (Symbology s : {Symbology::qrCode, Symbology::dataMatrix}) {
         for (QrEcLevel level : {QrEcLevel::low, QrEcLevel::medium, QrEcLevel::quartile, QrEcLevel::high}) {
+            if (s == Symbology::dataMatrix && level != QrEcLevel::medium) continue;  // one fixed level
             EncodeConfig config;
             config.symbology = s;
             config.ecLevel = level;

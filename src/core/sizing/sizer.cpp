@@ -91,7 +91,10 @@ SizeResult dataMatrix(const EncodeConfig& config) {
 
     SizeResult r;
     r.physical = PhysicalSize::fromModules(total, total, moduleDots, config.dpi);
-    r.logo = logo(config, r.warnings, mmFromDots(moduleDots * size->side, config.dpi), share);
+    // A dead-space is damage at positions the decoder does not know, and Reed-Solomon corrects only
+    // half as many such codewords as it has check codewords: the share the logo may eat into is half
+    // the check-codeword share (QR's level fractions already are such correctable shares).
+    r.logo = logo(config, r.warnings, mmFromDots(moduleDots * size->side, config.dpi), share / 2);
     r.warnings.push_back("Data Matrix correction is fixed at " + std::to_string(std::lround(share * 100)) +
                          "% (ECC 200) \u2014 not adjustable.");
     r.description = "Size " + std::to_string(size->side) + "\u00D7" + std::to_string(size->side);
