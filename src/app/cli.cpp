@@ -1,7 +1,6 @@
 // kavelo-cli: the headless front end. People script against it, so its output and exit codes are a
 // stable interface: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "core/model/serial_log.h"
 #include "core/model/symbology.h"
 #include "core/project/project_io.h"
-#include "core/file_io.h"
 #include "core/state/workspace.h"
 
 #ifdef KAVELO_HAVE_RENDER
@@ -61,9 +59,16 @@ bool loadProject(Workspace& ws, const std::optional<std::string>& project) {
     std::optional<OpenedProject> opened;
     std::string reason;
     if (*project == "-") {
-        std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        opened = ProjectIo::decode(text, "-");
-        if (!opened) reason = "standard input is not a project file";
+        // Read one byte past the limit, never more: endless input is refused, not swallowed.
+        std::string text(ProjectIo::kMaxFileBytes + 1, '\0');
+        std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(std::cin.gcount()));
+        if (text.size() > ProjectIo::kMaxFileBytes) {
+            reason = "standard input is larger than a project file may be";
+        } else {
+            opened = ProjectIo::decode(text, "-", &reason);
+            if (!opened) reason = "standard input is not a project file" + (reason.empty() ? "" : ": " + reason);
+        }
     } else {
         opened = ProjectIo::open(*project, &reason);
     }
