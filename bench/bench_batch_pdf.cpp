@@ -26,8 +26,10 @@ AppSettings run(PageFormat format) {
     return s;
 }
 
-void writeBatch(benchmark::State& state, PageFormat format) {
-    const AppSettings s = run(format);
+// Writes the run as batch cells, or as designed label sheets when the label designer is on.
+void writeBatch(benchmark::State& state, PageFormat format, bool labelSheets) {
+    AppSettings s = run(format);
+    s.labelOn = labelSheets;
     const std::optional<Batch> batch = buildBatchFor(s);
     if (!batch) {
         state.SkipWithError("no batch");
@@ -35,7 +37,8 @@ void writeBatch(benchmark::State& state, PageFormat format) {
     }
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string pdf = BatchPdf::build(*batch, s.rulersInExports);
+        const std::string pdf = labelSheets ? LabelExport::sheetPdf(s, LabelSpec{}, *batch)
+                                            : BatchPdf::build(*batch, s.rulersInExports);
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.data());
     }
@@ -43,25 +46,9 @@ void writeBatch(benchmark::State& state, PageFormat format) {
     state.counters["items"] = static_cast<double>(batch->items.size());
 }
 
-void BM_BatchPdfA4(benchmark::State& state) { writeBatch(state, PageFormat::a4); }
-void BM_BatchPdfRoll(benchmark::State& state) { writeBatch(state, PageFormat::flexo24cm); }
-
-void BM_LabelSheetsA4(benchmark::State& state) {
-    AppSettings s = run(PageFormat::a4);
-    s.labelOn = true;
-    const std::optional<Batch> batch = buildBatchFor(s);
-    if (!batch) {
-        state.SkipWithError("no batch");
-        return;
-    }
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string pdf = LabelExport::sheetPdf(s, LabelSpec{}, *batch);
-        bytes = pdf.size();
-        benchmark::DoNotOptimize(pdf.data());
-    }
-    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-}
+void BM_BatchPdfA4(benchmark::State& state) { writeBatch(state, PageFormat::a4, false); }
+void BM_BatchPdfRoll(benchmark::State& state) { writeBatch(state, PageFormat::flexo24cm, false); }
+void BM_LabelSheetsA4(benchmark::State& state) { writeBatch(state, PageFormat::a4, true); }
 
 BENCHMARK(BM_BatchPdfA4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BatchPdfRoll)->Unit(benchmark::kMillisecond)->Iterations(1);
