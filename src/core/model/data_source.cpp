@@ -57,6 +57,12 @@ bool fitsRetailForm(const RetailForm& form, const std::string& gtin14) {
     return gtin14.compare(0, form.droppedZeros, std::string(form.droppedZeros, '0')) == 0;
 }
 
+// The payload this symbology gets from a GS1 product is an element string (when it forms at all).
+bool isElementStringForm(const DataSourceInput& d, Symbology symbology) {
+    return d.kind == DataSourceKind::sgtin &&
+           (symbology == Symbology::gs1_128 || (is2D(symbology) && d.sgtinFormat == SgtinFormat::elementString));
+}
+
 }  // namespace
 
 Resolution DataSourceInput::resolve() const {
@@ -120,10 +126,7 @@ std::optional<std::string> DataSourceInput::carryError(Symbology symbology) cons
 }
 
 bool DataSourceInput::carriesElementString(Symbology symbology) const {
-    if (kind != DataSourceKind::sgtin) return false;
-    const bool elementForm =
-        symbology == Symbology::gs1_128 || (is2D(symbology) && sgtinFormat == SgtinFormat::elementString);
-    return elementForm && payloadFor(symbology).has_value();
+    return isElementStringForm(*this, symbology) && payloadFor(symbology).has_value();
 }
 
 Symbology AppSettings::activeSymbology() const {
@@ -140,6 +143,7 @@ EncodeConfig AppSettings::singleConfig() const {
     config.symbology = symbology;
     if (auto payload = data.payloadFor(symbology)) {
         config.data = std::move(*payload);
+        config.gs1ElementString = isElementStringForm(data, symbology);
     } else if (!data.carryError(symbology)) {
         // A symbology that cannot carry this GTIN must stay empty rather than take another form of
         // the data (a URL in an EAN-13); otherwise show what the data source itself resolves to.
@@ -151,7 +155,6 @@ EncodeConfig AppSettings::singleConfig() const {
     config.barHeightMm = safeBarHeightMm();
     config.logoSideMm = safeLogoSideMm();
     config.logoEcBudget = safeLogoEcBudget();
-    config.gs1ElementString = data.carriesElementString(symbology);
     return config;
 }
 
