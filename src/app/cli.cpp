@@ -81,7 +81,8 @@ bool loadProject(Workspace& ws, const std::optional<std::string>& project) {
 }
 
 int runReadout(const Workspace& ws, bool json) {
-    const Readout& r = ws.readout.get();
+    const auto readout = ws.readout.get();
+    const Readout& r = *readout;
     if (json) {
         std::cout << r.toJson().dump(2) << "\n";
     } else {
@@ -92,7 +93,7 @@ int runReadout(const Workspace& ws, bool json) {
 
 int runLog(const Workspace& ws) {
     // Byte for byte what "Copy all" copies: no line feed after the last entry.
-    std::cout << fullLogText(ws.serialLog.get());
+    std::cout << fullLogText(*ws.serialLog.get());
     return 0;
 }
 
@@ -140,9 +141,9 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
     if (args.exportKind == "png")
         plan = ExportActions::exportPng(ws.settings(), label);
     else if (args.exportKind == "svg")
-        plan = ExportActions::exportSvg(ws.settings(), ws.singleSize.get());
+        plan = ExportActions::exportSvg(ws.settings(), *ws.singleSize.get());
     else
-        plan = ExportActions::exportPdf(ws.settings(), ws.singleSize.get(), label);
+        plan = ExportActions::exportPdf(ws.settings(), *ws.singleSize.get(), label);
     if (!plan.produced() || !plan.file) {
         std::cerr << (plan.reason.empty() ? "Nothing to export" : plan.reason) << "\n";
         return 1;

@@ -12,7 +12,7 @@ TEST(Workspace, UpdateReplacesTheRecordNotifiesWithPreviousAndNextAndReturnsIt) 
     Workspace ws;
     double seenPrev = 0, seenNext = 0;
     int calls = 0;
-    ws.appController.listen([&](const AppSettings& prev, const AppSettings& next) {
+    auto sub = ws.appController.listen([&](const AppSettings& prev, const AppSettings& next) {
         seenPrev = prev.dpi;
         seenNext = next.dpi;
         ++calls;
@@ -31,8 +31,8 @@ TEST(Workspace, UpdateReplacesTheRecordNotifiesWithPreviousAndNextAndReturnsIt) 
 TEST(Workspace, DerivedValuesAreLazyAndRecomputedOnlyAfterAReplacement) {
     Workspace ws;
     EXPECT_TRUE(ws.singleSize.stale());
-    const auto& first = ws.singleSize.get();
-    ASSERT_TRUE(first.has_value());
+    const auto first = ws.singleSize.get();
+    ASSERT_TRUE(first->has_value());
     ws.singleSize.get();
     ws.serialLog.get();
     EXPECT_EQ(ws.singleSize.computations(), 1u);
@@ -53,16 +53,16 @@ TEST(Workspace, DerivedValuesAreLazyAndRecomputedOnlyAfterAReplacement) {
 
 TEST(Workspace, ReadsSeeTheNewRecordRightAfterUpdate) {
     Workspace ws;
-    ASSERT_EQ(ws.serialLog.get().size(), 1u);
+    ASSERT_EQ(ws.serialLog.get()->size(), 1u);
     ws.appController.update([](AppSettings s) {
         s.mode = AppMode::twoDSerial;
         s.batchCount = 5;
         return s;
     });
-    EXPECT_EQ(ws.serialLog.get().size(), 5u);
-    ASSERT_TRUE(ws.batch.get().has_value());
-    EXPECT_EQ(ws.batch.get()->items.size(), 5u);
-    EXPECT_FALSE(ws.singleSize.get().has_value());
+    EXPECT_EQ(ws.serialLog.get()->size(), 5u);
+    ASSERT_TRUE(ws.batch.get()->has_value());
+    EXPECT_EQ((*ws.batch.get())->items.size(), 5u);
+    EXPECT_FALSE(ws.singleSize.get()->has_value());
 }
 
 TEST(Workspace, ProjectStateMovesBetweenNewNotSavedSavedEdited) {
@@ -91,7 +91,7 @@ TEST(Workspace, ProjectStateMovesBetweenNewNotSavedSavedEdited) {
 TEST(Workspace, MarkDirtyOnlyReplacesTheMetaOnce) {
     Workspace ws;
     int replacements = 0;
-    ws.projectMeta.listen([&](const ProjectMeta&, const ProjectMeta&) { ++replacements; });
+    auto sub = ws.projectMeta.listen([&](const ProjectMeta&, const ProjectMeta&) { ++replacements; });
     for (int i = 0; i < 3; ++i) ws.appController.update([](const AppSettings& s) { return s; });
     EXPECT_EQ(replacements, 1);
 }
@@ -100,7 +100,7 @@ TEST(Controllers, LabelSpecMutateWorksOnACopyAndNotifiesOnce) {
     Workspace ws;
     const auto before = ws.labelSpec.snapshot();
     int calls = 0;
-    ws.labelSpec.listen([&](const LabelSpec& prev, const LabelSpec& next) {
+    auto sub = ws.labelSpec.listen([&](const LabelSpec& prev, const LabelSpec& next) {
         EXPECT_EQ(prev.wMm, 90);
         EXPECT_EQ(next.wMm, 120);
         ++calls;
@@ -138,24 +138,24 @@ TEST(Controllers, BatchPageIsStoredAsGivenAndClampedByReaders) {
 
 TEST(Workspace, LogoShareAndAutomaticSideFollowTheActiveTwoDSymbol) {
     Workspace ws;
-    EXPECT_FALSE(ws.logoShareUsed.get().has_value());  // no logo
+    EXPECT_FALSE(ws.logoShareUsed.get()->has_value());  // no logo
     ws.appController.update([](AppSettings s) {
         s.data.kind = DataSourceKind::rawText;
         s.data.rawText = std::string(20, 'a');  // 20 bytes: version 2 at level M
         s.logoSideMm = 5;
         return s;
     });
-    ASSERT_TRUE(ws.logoShareUsed.get().has_value());
+    ASSERT_TRUE(ws.logoShareUsed.get()->has_value());
     // 5 mm over a 25-module side of 6-dot modules at 300 dpi, against the M recovery fraction.
-    EXPECT_NEAR(*ws.logoShareUsed.get(), 1.03, 0.01);
-    EXPECT_NEAR(ws.autoLogoSide.get(), 1.905, 0.0005);
+    EXPECT_NEAR(**ws.logoShareUsed.get(), 1.03, 0.01);
+    EXPECT_NEAR(*ws.autoLogoSide.get(), 1.905, 0.0005);
 
     ws.appController.update([](AppSettings s) {
         s.mode = AppMode::oneD;
         return s;
     });
-    EXPECT_FALSE(ws.logoShareUsed.get().has_value());
-    EXPECT_EQ(ws.autoLogoSide.get(), 0.0);
+    EXPECT_FALSE(ws.logoShareUsed.get()->has_value());
+    EXPECT_EQ(*ws.autoLogoSide.get(), 0.0);
 }
 
 TEST(Readout, SingleQrLinesReadAsTheUserSeesThem) {
@@ -163,7 +163,7 @@ TEST(Readout, SingleQrLinesReadAsTheUserSeesThem) {
     s.data.kind = DataSourceKind::rawText;
     s.data.rawText = std::string(20, 'x');
     Workspace ws(s);
-    const auto lines = ws.readout.get().lines();
+    const auto lines = ws.readout.get()->lines();
     const std::vector<std::string> expected{
         "Outer perimeter", "16.76 \u00d7 16.76 mm", "0.660 \u00d7 0.660 in   \u00b7   198 \u00d7 198 px @ 300 DPI",
         "Version 2 \u00b7 25\u00d725 modules", "20 / 26 bytes used"};
@@ -175,7 +175,8 @@ TEST(Readout, EmptyFreeTextReadsAsDashesWithoutWarnings) {
     s.data.kind = DataSourceKind::rawText;
     s.data.rawText = "";
     Workspace ws(s);
-    const Readout& r = ws.readout.get();
+    const auto snapshot = ws.readout.get();
+    const Readout& r = *snapshot;
     EXPECT_EQ(r.mmLine(), "\u2014");
     EXPECT_EQ(r.inchPxLine(), "");
     EXPECT_EQ(r.description, "\u2014");
@@ -189,7 +190,8 @@ TEST(Readout, QrOverflowPutsTheFitMessageFirst) {
     s.data.rawText = std::string(1274, 'x');
     s.ecLevel = QrEcLevel::high;
     Workspace ws(s);
-    const Readout& r = ws.readout.get();
+    const auto snapshot = ws.readout.get();
+    const Readout& r = *snapshot;
     EXPECT_EQ(r.mmLine(), "0.00 \u00d7 0.00 mm");
     EXPECT_EQ(r.inchPxLine(), "0.000 \u00d7 0.000 in   \u00b7   0 \u00d7 0 px @ 300 DPI");
     EXPECT_EQ(r.description, "\u2014");
@@ -204,30 +206,33 @@ TEST(Readout, AnEanThatCannotCarryTheGtinSaysWhyInsteadOfASize) {
     s.mode = AppMode::oneD;
     s.oneDSymbology = Symbology::ean13;
     Workspace ws(s);
-    EXPECT_FALSE(ws.singleSize.get().has_value());
-    const Readout& r = ws.readout.get();
+    EXPECT_FALSE(ws.singleSize.get()->has_value());
+    const auto snapshot = ws.readout.get();
+    const Readout& r = *snapshot;
     EXPECT_FALSE(r.outer.has_value());
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0], "EAN-13 can only carry a GTIN-13: this GTIN-14 starts with 8");
 
     s.mode = AppMode::oneDSerial;
     Workspace serial(s);
-    EXPECT_FALSE(serial.batch.get().has_value());
-    ASSERT_EQ(serial.readout.get().warnings.size(), 1u);
-    EXPECT_TRUE(serial.serialLog.get().empty());
+    EXPECT_FALSE(serial.batch.get()->has_value());
+    ASSERT_EQ(serial.readout.get()->warnings.size(), 1u);
+    EXPECT_TRUE(serial.serialLog.get()->empty());
 }
 
 TEST(Readout, SerializedRunDescribesCellAndGrid) {
     AppSettings s;
     s.mode = AppMode::twoDSerial;
     Workspace ws(s);
-    const Readout& r = ws.readout.get();
+    const auto snapshot = ws.readout.get();
+    const Readout& r = *snapshot;
     ASSERT_TRUE(r.outer.has_value());
     EXPECT_EQ(r.outer->widthPx, std::llround(215.9 / 25.4 * 300));
     const auto lines = r.lines();
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[3].rfind("Per cell: Version ", 0), 0u) << lines[3];
-    const Batch& b = *ws.batch.get();
+    const auto batchSnapshot = ws.batch.get();
+    const Batch& b = **batchSnapshot;
     EXPECT_EQ(lines[4], "Grid " + std::to_string(b.columns()) + " \u00d7 " + std::to_string(b.rows()) + " = " +
                             std::to_string(b.perPage()) + "/page \u00b7 " + std::to_string(b.pageCount()) +
                             " page(s) \u00b7 24 codes");

@@ -97,8 +97,9 @@ Workspace::Workspace(AppSettings initial)
           const AppSettings& s = settings();
           static const std::optional<Batch> noBatch;
           static const std::optional<CombinedLabel> noLabel;
-          return serialLogEntries(s, isSerialized(s.mode) ? batch.get() : noBatch,
-                                  s.mode == AppMode::combo ? combinedLabel.get() : noLabel);
+          const auto b = isSerialized(s.mode) ? batch.get() : nullptr;
+          const auto c = s.mode == AppMode::combo ? combinedLabel.get() : nullptr;
+          return serialLogEntries(s, b ? *b : noBatch, c ? *c : noLabel);
       }),
       logoShareUsed([this]() -> std::optional<double> {
           if (!(settings().logoSideMm > 0)) return std::nullopt;
@@ -121,9 +122,9 @@ Workspace::Workspace(AppSettings initial)
       }),
       readout([this] {
           const AppSettings& s = settings();
-          if (isSerialized(s.mode)) return serializedReadout(s, batch.get());
-          if (s.mode == AppMode::combo) return comboReadout(combinedLabel.get());
-          return singleReadout(s, singleSize.get());
+          if (isSerialized(s.mode)) return serializedReadout(s, *batch.get());
+          if (s.mode == AppMode::combo) return comboReadout(*combinedLabel.get());
+          return singleReadout(s, *singleSize.get());
       }) {
     for (Node* d : std::initializer_list<Node*>{&batch, &combinedLabel, &singleSize, &serialLog, &logoShareUsed,
                                                 &autoLogoSide, &readout})
@@ -139,28 +140,45 @@ Workspace::Workspace(AppSettings initial)
     combinedLabel.addDependent(&readout);
     singleSize.addDependent(&readout);
 
-    appListener_ = appController.listen([this](const AppSettings&, const AppSettings&) { projectMeta.markDirty(); });
-    labelListener_ = labelSpec.listen([this](const LabelSpec&, const LabelSpec&) { projectMeta.markDirty(); });
+    appController.useQueue(changes_);
+    themeMode.useQueue(changes_);
+    labelSpec.useQueue(changes_);
+    labelSelection.useQueue(changes_);
+    batchPage.useQueue(changes_);
+    batchZoom.useQueue(changes_);
+    projectMeta.useQueue(changes_);
+
+    // The dirty mark is part of the edit itself, so that an Open (settings, layout, then "saved") is
+    // one change that ends clean. View state (theme, selection, page, zoom) never marks the project.
+    appController.onReplace([this] { projectMeta.markDirty(); });
+    labelSpec.onReplace([this] { projectMeta.markDirty(); });
 }
 
 void Workspace::openProject(const OpenedProject& project) {
+    ChangeQueue::Batch change(changes_);
     appController.replace(project.settings);
     if (project.label) labelSpec.replace(*project.label);
     projectMeta.saved(project.path);
+}
+
+void Workspace::replaceAll(const AppSettings& settings, const LabelSpec& label) {
+    ChangeQueue::Batch change(changes_);
+    appController.replace(settings);
+    labelSpec.replace(label);
 }
 
 std::optional<EncodeConfig> Workspace::activeTwoD() const {
     const AppSettings& s = settings();
     if (!use2D(s.mode)) return std::nullopt;
     if (isSerialized(s.mode)) {
-        const auto& b = batch.get();
-        if (!b) return std::nullopt;
-        return b->twoDConfig;
+        const auto b = batch.get();
+        if (!*b) return std::nullopt;
+        return (*b)->twoDConfig;
     }
     if (s.mode == AppMode::combo) {
-        const auto& c = combinedLabel.get();
-        if (!c) return std::nullopt;
-        return c->twoD;
+        const auto c = combinedLabel.get();
+        if (!*c) return std::nullopt;
+        return (*c)->twoD;
     }
     if (!s.data.resolve().payload) return std::nullopt;
     return s.singleConfig();

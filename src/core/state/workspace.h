@@ -22,6 +22,11 @@ public:
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
+private:
+    // Declared first: every holder below delivers its notifications through it.
+    ChangeQueue changes_;
+
+public:
     AppController appController;
     ThemeModeController themeMode;
     LabelSpecController labelSpec;
@@ -40,15 +45,18 @@ public:
 
     const AppSettings& settings() const { return appController.state(); }
 
-    // Replaces settings and (when the file has one) the layout, then records the path as saved.
+    // Replaces settings and (when the file has one) the layout and records the path as saved, as one
+    // change: no listener sees a half-opened project.
     void openProject(const OpenedProject& project);
+    // Replaces settings and layout as one change (undo and redo).
+    void replaceAll(const AppSettings& settings, const LabelSpec& label);
+
+    // Changes made while a batch lives are notified together when it ends.
+    ChangeQueue& changes() { return changes_; }
 
     // The 2D configuration currently shown, or none.
     std::optional<EncodeConfig> activeTwoD() const;
 
-private:
-    std::size_t appListener_ = 0;
-    std::size_t labelListener_ = 0;
 };
 
 }  // namespace kavelo
