@@ -1,0 +1,24 @@
+#pragma once
+#include <QPointer>
+#include <QScrollArea>
+
+namespace kavelo::ui {
+
+// Scrolls a large sheet in both directions with scrollbars that always show their thumbs. The content
+// is inset from the right and bottom edges so that neither bar covers it; scroll positions survive a
+// new content widget.
+class SheetScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SheetScroll(QWidget* parent = nullptr);
+
+    // Takes ownership; the previous content is deleted. The scroll positions are kept (clamped).
+    void setContent(QWidget* content);
+    QWidget* content() const;
+
+private:
+    QWidget* padding_;  // the scrolled widget: the content plus the inset
+    QPointer<QWidget> content_;
+};
+
+}  // namespace kavelo::ui

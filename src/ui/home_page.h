@@ -1,0 +1,83 @@
+#pragma once
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include "ui/dialogs.h"
+#include "ui/store_bridge.h"
+#include "ui/studio_commands.h"
+
+class QAction;
+class QLabel;
+class QSplitter;
+class QToolBar;
+
+namespace kavelo::ui {
+
+class ElidedLabel;
+
+// The studio's window: menu bar, toolbar with the title row and the commands, the inputs panel on the
+// left, the preview above the size readout in the middle, the serialization log on the right.
+class HomePage : public QMainWindow {
+    Q_OBJECT
+public:
+    // `platformDark`: whether the platform's own palette was dark when the application started; the
+    // "system" theme follows it.
+    HomePage(StoreBridge& bridge, Dialogs& dialogs, bool platformDark, QWidget* parent = nullptr);
+    ~HomePage() override;
+
+    StudioCommands& commands() { return *commands_; }
+    QToolBar* toolBar() const { return toolBar_; }
+    QSplitter* splitter() const { return splitter_; }
+    // The toolbar command with this object name: theme, open, save, pickLogo, copy, png, svg, pdf, about.
+    QAction* command(const QString& name) const;
+    // The state part of the title row ("Untitled — new") and its colour.
+    QString titleStateText() const;
+    QColor titleStateColor() const;
+    bool sidebarShown(int side) const;  // 0 left, 2 right
+    bool dark() const;
+
+    // Sidebar widths: start, minimum, maximum, and the width below which a drag hides the sidebar.
+    struct SidebarRule {
+        int start, min, max, hideBelow;
+    };
+    static constexpr SidebarRule kLeft{360, 320, 420, 160};
+    static constexpr SidebarRule kRight{320, 240, 420, 120};
+    static constexpr int kNarrowWidth = 556;  // at or below it both sidebars step aside
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildBody();
+    void applyTheme();
+    void toggleTheme();
+    void refreshTitle();
+    void onSplitterMoved();
+    void followWindowWidth();
+    void setSidebarWidths(int left, int right);
+    void showMessage(const QString& text);
+
+    StoreBridge& bridge_;
+    Dialogs& dialogs_;
+    bool platformDark_;
+    StudioCommands* commands_;
+    QToolBar* toolBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* left_ = nullptr;
+    QWidget* content_ = nullptr;
+    QWidget* right_ = nullptr;
+    QLabel* productName_ = nullptr;
+    ElidedLabel* titleState_ = nullptr;
+    QList<QAction*> commandActions_;
+    QList<int> savedSizes_;
+    bool narrow_ = false;
+};
+
+}  // namespace kavelo::ui

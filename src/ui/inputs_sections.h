@@ -1,0 +1,213 @@
+#pragma once
+// The section cards of the inputs panel. Each card builds its controls once and re-syncs them from
+// the stored records; every edit goes through the bridge under the control's own edit key.
+#include <functional>
+#include <optional>
+
+#include "core/model/app_settings.h"
+#include "core/model/label_spec.h"
+#include "ui/controls/section_card.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace kavelo::ui {
+
+class Dialogs;
+class LabeledField;
+class NumberField;
+class PlainTextField;
+class StoreBridge;
+
+namespace inputs {
+
+class PayloadBox;
+
+// A card that edits AppSettings.
+class SettingsSection : public SectionCard {
+public:
+    SettingsSection(const QString& title, StoreBridge& bridge);
+
+protected:
+    void edit(const QString& key, const std::function<void(AppSettings&)>& change);
+    void editData(const QString& key, const std::function<void(DataSourceInput&)>& change);
+
+    StoreBridge& bridge_;
+};
+
+// "Workspace": the label designer, serialization and the mode.
+class WorkspaceSection : public SettingsSection {
+public:
+    explicit WorkspaceSection(StoreBridge& bridge);
+    void sync(const AppSettings& s);
+
+private:
+    void setLabelDesigner(bool on);
+    void setSerialize(bool on);
+
+    QCheckBox* labelOn_;
+    QCheckBox* serialize_;
+    QComboBox* mode_;
+};
+
+// "Data": the data source and what it resolves to.
+class DataSection : public SettingsSection {
+public:
+    explicit DataSection(StoreBridge& bridge);
+    void sync(const AppSettings& s);
+
+private:
+    void syncGtinActions(const DataSourceInput& d);
+    void chooseResolver(int index);
+
+    QComboBox* kind_;
+    QComboBox* gtinLength_;
+    LabeledField* gtinLengthField_;
+    PlainTextField* gtin_;
+    LabeledField* gtinField_;
+    QWidget* gtinActions_;
+    QPushButton* generate_;
+    QPushButton* fix_;
+    QLabel* hint_;
+    QString fixedGtin_;  // what "Fix check digit" stores
+    PlainTextField* serial_;
+    LabeledField* serialField_;
+    QComboBox* format_;
+    LabeledField* formatField_;
+    NumberField* prefix_;
+    LabeledField* prefixField_;
+    QComboBox* resolver_;
+    LabeledField* resolverField_;
+    PlainTextField* domain_;
+    LabeledField* domainField_;
+    PlainTextField* rawText_;
+    LabeledField* rawTextField_;
+    PayloadBox* payload_;
+};
+
+// "Symbology": the 2D and 1D symbologies and the QR error correction.
+class SymbologySection : public SettingsSection {
+public:
+    explicit SymbologySection(StoreBridge& bridge);
+    void sync(const AppSettings& s);
+
+private:
+    QComboBox* twoD_;
+    LabeledField* twoDField_;
+    QComboBox* ecLevel_;
+    LabeledField* ecLevelField_;
+    QComboBox* oneD_;
+    LabeledField* oneDField_;
+};
+
+// "Label layout": the arrangement of the combined label.
+class ComboLayoutSection : public SettingsSection {
+public:
+    explicit ComboLayoutSection(StoreBridge& bridge);
+    void sync(const AppSettings& s);
+
+private:
+    QComboBox* arrangement_;
+    LabeledField* arrangementField_;
+    NumberField* gap_;
+    NumberField* padding_;
+    LabeledField* paddingField_;
+};
+
+// "Label": the label designer's own layout, edited through the label spec.
+class LabelDesignerSection : public SectionCard {
+public:
+    LabelDesignerSection(StoreBridge& bridge, Dialogs& dialogs);
+    void sync(const LabelSpec& spec);
+
+private:
+    void mutate(const QString& key, const std::function<void(LabelSpec&)>& change);
+    void pickBackground();
+
+    StoreBridge& bridge_;
+    Dialogs& dialogs_;
+    QLabel* help_;
+    NumberField* width_;
+    NumberField* height_;
+    PlainTextField* title_;
+    QCheckBox* titleOn_;
+    QCheckBox* hriOn_;
+    NumberField* hriFont_;
+    LabeledField* hriFontField_;
+    QCheckBox* frameShown_;
+    QCheckBox* framePrinted_;
+    QCheckBox* snap_;
+    QPushButton* removeBg_;
+};
+
+// "Sheet of copies" / "Serialization": the run or the copies and the page they are laid out on.
+class BatchSection : public SettingsSection {
+public:
+    explicit BatchSection(StoreBridge& bridge);
+    void sync(const AppSettings& s);
+
+private:
+    PlainTextField* serial_;
+    QLabel* help_;
+    NumberField* copies_;
+    LabeledField* copiesField_;
+    NumberField* count_;
+    LabeledField* countField_;
+    QComboBox* pageFormat_;
+    QComboBox* orientation_;
+    LabeledField* orientationField_;
+    NumberField* columns_;
+};
+
+// "Print": resolution and module size.
+class PrintSection : public SettingsSection {
+public:
+    explicit PrintSection(StoreBridge& bridge);
+    void sync(const AppSettings& s);
+
+private:
+    NumberField* dpi_;
+    NumberField* xDimension_;
+    NumberField* barHeight_;
+    LabeledField* barHeightField_;
+};
+
+// "Rulers".
+class RulersSection : public SettingsSection {
+public:
+    explicit RulersSection(StoreBridge& bridge);
+    void sync(const AppSettings& s);
+
+private:
+    QCheckBox* onScreen_;
+    QCheckBox* inExports_;
+};
+
+// "Logo": the dead-space reserved in the 2D symbol.
+class LogoSection : public SettingsSection {
+public:
+    explicit LogoSection(StoreBridge& bridge);
+    void sync(const AppSettings& s);
+    // The line on the share of the error correction the dead-space uses, and its verdict; none hides them.
+    void showShare(const AppSettings& s, std::optional<double> shareUsed);
+
+private:
+    void setLogo(bool on);
+    void chooseSize(int index);
+
+    QCheckBox* on_;
+    QWidget* sized_;  // the size choice and the side, while ticked
+    QComboBox* size_;
+    NumberField* side_;
+    LabeledField* sideField_;
+    QWidget* share_;  // the line and the verdict
+    QLabel* shareLine_;
+    QLabel* verdict_;
+    QWidget* unticked_;  // the help text, while not ticked
+    QLabel* help_;
+};
+
+}  // namespace inputs
+}  // namespace kavelo::ui

@@ -1,0 +1,421 @@
+// Workspace, Data and Symbology: what is encoded and in which symbol.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <array>
+#include <cmath>
+
+#include "core/gs1/gtin.h"
+#include "ui/controls/labeled_field.h"
+#include "ui/controls/number_field.h"
+#include "ui/controls/plain_text_field.h"
+#include "ui/inputs_sections.h"
+#include "ui/inputs_widgets.h"
+#include "ui/store_bridge.h"
+#include "ui/theme.h"
+
+namespace kavelo::ui::inputs {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+int asInt(auto e) {
+    return static_cast<int>(e);
+}
+
+// The resolvers a Digital Link usually points at; any other origin is typed into the domain field.
+struct ResolverPreset {
+    const char* origin;
+    const char* label;
+};
+constexpr std::array<ResolverPreset, 2> kResolverPresets{{
+    {"https://id.gs1.org", "GS1 Resolver \u00b7 id.gs1.org"},
+    {"https://resolver.kavelo.example", "Kavelo Resolver \u00b7 resolver.kavelo.example"},
+}};
+constexpr int kCustomResolver = static_cast<int>(kResolverPresets.size());
+
+int resolverIndex(const std::string& domain) {
+    for (int i = 0; i < kCustomResolver; ++i)
+        if (domain == kResolverPresets[static_cast<std::size_t>(i)].origin) return i;
+    return kCustomResolver;
+}
+
+bool acceptedGtinLength(int n) {
+    return n == 8 || n == 12 || n == 13 || n == 14;
+}
+
+Items modeItems(bool withSerialModes) {
+    Items items;
+    for (const AppModeInfo& m : kAppModes) {
+        const bool serialMode =
+            m.value == AppMode::twoDSerial || m.value == AppMode::oneDSerial || m.value == AppMode::comboSerial;
+        if (serialMode && !withSerialModes) continue;
+        items.push_back({asInt(m.value), qs(m.label)});
+    }
+    return items;
+}
+
+Items formatItems(bool serialize) {
+    Items items{{asInt(SgtinFormat::elementString), qs(label(SgtinFormat::elementString))},
+                {asInt(SgtinFormat::digitalLink), qs(label(SgtinFormat::digitalLink))}};
+    if (serialize) {
+        items.push_back({asInt(SgtinFormat::sgtin96), qs(label(SgtinFormat::sgtin96))});
+        items.push_back({asInt(SgtinFormat::sgtin198), qs(label(SgtinFormat::sgtin198))});
+    }
+    return items;
+}
+
+}  // namespace
+
+// --- SettingsSection --------------------------------------------------------------------------------
+
+SettingsSection::SettingsSection(const QString& title, StoreBridge& bridge) : SectionCard(title), bridge_(bridge) {}
+
+void SettingsSection::edit(const QString& key, const std::function<void(AppSettings&)>& change) {
+    bridge_.update(key, [&change](const AppSettings& s) {
+        AppSettings next = s;
+        change(next);
+        return next;
+    });
+}
+
+void SettingsSection::editData(const QString& key, const std::function<void(DataSourceInput&)>& change) {
+    edit(key, [&change](AppSettings& s) { change(s.data); });
+}
+
+// --- Workspace --------------------------------------------------------------------------------------
+
+WorkspaceSection::WorkspaceSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("Workspace"), bridge) {
+    labelOn_ = checkRow(QStringLiteral("Label designer"), QStringLiteral("labelOn"));
+    connect(labelOn_, &QCheckBox::clicked, this, [this](bool on) { setLabelDesigner(on); });
+    addWidget(labelOn_);
+
+    serialize_ = checkRow(QStringLiteral("Serialization"), QStringLiteral("data.serialize"));
+    connect(serialize_, &QCheckBox::clicked, this, [this](bool on) { setSerialize(on); });
+    addWidget(serialize_);
+    addSpacing(8);
+
+    mode_ = popup(QStringLiteral("mode"));
+    mode_->setAccessibleName(QStringLiteral("Mode"));
+    connect(mode_, &QComboBox::activated, this, [this](int index) {
+        const auto mode = static_cast<AppMode>(mode_->itemData(index).toInt());
+        edit(QStringLiteral("mode"), [mode](AppSettings& s) { s.mode = mode; });
+    });
+    addWidget(mode_);
+}
+
+void WorkspaceSection::setLabelDesigner(bool on) {
+    const QString key = QStringLiteral("labelOn");
+    edit(key, [on](AppSettings& s) { s.labelOn = on; });
+    // A label switched on is arranged afresh around the current symbols rather than around old places.
+    if (on) bridge_.mutateLabel(key, [](LabelSpec& l) { l.el.clear(); });
+    bridge_.selectLabelElement(std::nullopt);
+}
+
+void WorkspaceSection::setSerialize(bool on) {
+    // One step: a mode that needs serials must not outlive the serials, not even for one undo step.
+    edit(QStringLiteral("data.serialize"), [on](AppSettings& s) {
+        s.data.serialize = on;
+        if (on) return;
+        if (s.data.sgtinFormat == SgtinFormat::sgtin96 || s.data.sgtinFormat == SgtinFormat::sgtin198)
+            s.data.sgtinFormat = SgtinFormat::digitalLink;
+        if (s.mode == AppMode::twoDSerial) s.mode = AppMode::twoD;
+        if (s.mode == AppMode::oneDSerial) s.mode = AppMode::oneD;
+        if (s.mode == AppMode::comboSerial) s.mode = AppMode::combo;
+    });
+}
+
+void WorkspaceSection::sync(const AppSettings& s) {
+    showChecked(labelOn_, s.labelOn);
+    const bool gs1 = s.data.kind == DataSourceKind::sgtin;
+    serialize_->setVisible(gs1);
+    if (gs1) showChecked(serialize_, s.data.serialize);
+    setItems(mode_, modeItems(!gs1 || s.data.serialize));
+    showValue(mode_, asInt(s.mode));
+}
+
+// --- Data -------------------------------------------------------------------------------------------
+
+DataSection::DataSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("Data"), bridge) {
+    kind_ = popup(QStringLiteral("data.kind"));
+    setItems(kind_, {{asInt(DataSourceKind::sgtin), QStringLiteral("GS1")},
+                     {asInt(DataSourceKind::rawText), QStringLiteral("Free text")}});
+    connect(kind_, &QComboBox::activated, this, [this](int index) {
+        const auto kind = static_cast<DataSourceKind>(kind_->itemData(index).toInt());
+        editData(QStringLiteral("data.kind"), [kind](DataSourceInput& d) { d.kind = kind; });
+    });
+    addWidget(labeled(QStringLiteral("Data source"), kind_));
+
+    gtinLength_ = popup(QStringLiteral("data.gtinLength"));
+    {
+        Items items;
+        for (const char* body : {"9638507", "03600029145", "400638133393", "1234567890123"}) {
+            const QString sample = qs(Gtin::withCheckDigit(body));
+            items.push_back({static_cast<int>(sample.size()),
+                             QStringLiteral("GTIN-%1 \u00b7 e.g. %2").arg(sample.size()).arg(sample)});
+        }
+        setItems(gtinLength_, items);
+    }
+    connect(gtinLength_, &QComboBox::activated, this, [this](int index) {
+        const int length = gtinLength_->itemData(index).toInt();
+        editData(QStringLiteral("data.gtinLength"), [length](DataSourceInput& d) { d.gtinLength = length; });
+    });
+    gtinLengthField_ = labeled(QStringLiteral("GTIN length"), gtinLength_);
+    addWidget(gtinLengthField_);
+
+    gtin_ = textField(QStringLiteral("data.gtin"));
+    connect(gtin_, &PlainTextField::edited, this, [this](const QString& text) {
+        editData(QStringLiteral("data.gtin"), [gtin = text.toStdString()](DataSourceInput& d) { d.gtin = gtin; });
+    });
+    gtinField_ = labeled(QStringLiteral("GTIN"), gtin_);
+    addWidget(gtinField_);
+
+    gtinActions_ = new QWidget;
+    gtinActions_->setObjectName(QStringLiteral("data.gtin.actions"));
+    auto* actions = new FlowLayout(gtinActions_);
+    actions->setContentsMargins(0, 0, 0, 12);
+    generate_ = new QPushButton;
+    generate_->setObjectName(QStringLiteral("data.gtin.generate"));
+    connect(generate_, &QPushButton::clicked, this, [this] {
+        const int length = bridge_.settings().data.gtinLength;
+        if (!acceptedGtinLength(length)) return;
+        const std::string gtin = Gtin::generate(length);
+        editData(QStringLiteral("data.gtin.generate"), [&gtin](DataSourceInput& d) { d.gtin = gtin; });
+    });
+    actions->addWidget(generate_);
+    fix_ = new QPushButton(QStringLiteral("Fix check digit"));
+    fix_->setObjectName(QStringLiteral("data.gtin.fix"));
+    fix_->setAccessibleName(fix_->text());
+    connect(fix_, &QPushButton::clicked, this, [this] {
+        if (fixedGtin_.isEmpty()) return;
+        editData(QStringLiteral("data.gtin.fix"),
+                 [gtin = fixedGtin_.toStdString()](DataSourceInput& d) { d.gtin = gtin; });
+    });
+    actions->addWidget(fix_);
+    hint_ = new QLabel;
+    hint_->setObjectName(QStringLiteral("data.gtin.hint"));
+    hint_->setTextFormat(Qt::PlainText);
+    actions->addWidget(hint_);
+    addWidget(gtinActions_);
+
+    serial_ = textField(QStringLiteral("data.serial"));
+    connect(serial_, &PlainTextField::edited, this, [this](const QString& text) {
+        editData(QStringLiteral("data.serial"),
+                 [serial = text.toStdString()](DataSourceInput& d) { d.serial = serial; });
+    });
+    serialField_ = labeled(QStringLiteral("Serial"), serial_);
+    addWidget(serialField_);
+
+    format_ = popup(QStringLiteral("data.sgtinFormat"));
+    connect(format_, &QComboBox::activated, this, [this](int index) {
+        const auto format = static_cast<SgtinFormat>(format_->itemData(index).toInt());
+        editData(QStringLiteral("data.sgtinFormat"), [format](DataSourceInput& d) { d.sgtinFormat = format; });
+    });
+    formatField_ = labeled(QStringLiteral("Format"), format_);
+    addWidget(formatField_);
+
+    prefix_ = numberField(QStringLiteral("data.companyPrefixLength"));
+    connect(prefix_, &NumberField::edited, this, [this](double typed) {
+        const auto length = roundedClamped(typed, 6, 12);
+        if (!length) return;
+        editData(QStringLiteral("data.companyPrefixLength"),
+                 [n = *length](DataSourceInput& d) { d.companyPrefixLength = n; });
+    });
+    prefixField_ = labeled(QStringLiteral("Company prefix length"), prefix_);
+    addWidget(prefixField_);
+
+    resolver_ = popup(QStringLiteral("data.resolver"));
+    {
+        Items items;
+        for (const ResolverPreset& p : kResolverPresets) items.push_back({QString::fromUtf8(p.origin), qs(p.label)});
+        items.push_back({QString(), QStringLiteral("Custom\u2026")});
+        setItems(resolver_, items);
+    }
+    connect(resolver_, &QComboBox::activated, this, [this](int index) { chooseResolver(index); });
+    resolverField_ = labeled(QStringLiteral("Resolver"), resolver_);
+    addWidget(resolverField_);
+
+    domain_ = textField(QStringLiteral("data.digitalLinkDomain"));
+    connect(domain_, &PlainTextField::edited, this, [this](const QString& text) {
+        editData(QStringLiteral("data.digitalLinkDomain"),
+                 [domain = text.toStdString()](DataSourceInput& d) { d.digitalLinkDomain = domain; });
+    });
+    domainField_ = labeled(QStringLiteral("Digital Link domain"), domain_);
+    addWidget(domainField_);
+
+    rawText_ = textField(QStringLiteral("data.rawText"));
+    connect(rawText_, &PlainTextField::edited, this, [this](const QString& text) {
+        editData(QStringLiteral("data.rawText"), [raw = text.toStdString()](DataSourceInput& d) { d.rawText = raw; });
+    });
+    rawTextField_ = labeled(QStringLiteral("Text"), rawText_);
+    addWidget(rawTextField_);
+
+    payload_ = new PayloadBox;
+    payload_->setObjectName(QStringLiteral("data.resolved"));
+    addWidget(payload_);
+}
+
+void DataSection::chooseResolver(int index) {
+    if (index >= 0 && index < kCustomResolver) {
+        const std::string origin = kResolverPresets[static_cast<std::size_t>(index)].origin;
+        editData(QStringLiteral("data.resolver"), [&origin](DataSourceInput& d) { d.digitalLinkDomain = origin; });
+        return;
+    }
+    // "Custom…" stores nothing: the popup goes on naming the preset until the domain is edited, and the
+    // domain field takes the focus so the custom origin can be typed straight away.
+    showValue(resolver_, resolver_->itemData(resolverIndex(bridge_.settings().data.digitalLinkDomain)));
+    domain_->setFocus(Qt::OtherFocusReason);
+    domain_->selectAll();
+}
+
+void DataSection::syncGtinActions(const DataSourceInput& d) {
+    const QString generate = QStringLiteral("Generate GTIN-%1").arg(d.gtinLength);
+    if (generate_->text() != generate) {
+        generate_->setText(generate);
+        generate_->setAccessibleName(generate);
+    }
+    generate_->setEnabled(acceptedGtinLength(d.gtinLength));
+
+    // The hint follows what was typed, whatever GTIN length is chosen above.
+    const QString t = QString::fromStdString(d.gtin).trimmed();
+    const qsizetype n = t.size();
+    bool digits = n == 8 || n == 12 || n == 13 || n == 14;
+    for (qsizetype i = 0; digits && i < n; ++i) digits = t[i] >= u'0' && t[i] <= u'9';
+    if (!digits) {
+        fixedGtin_.clear();
+        fix_->hide();
+        hint_->hide();
+        return;
+    }
+    const int expected = Gtin::checkDigit(t.left(n - 1).toStdString());
+    if (t[n - 1].unicode() - u'0' == expected) {
+        fixedGtin_.clear();
+        fix_->hide();
+        hint_->setText(QStringLiteral("\u2713 check digit valid"));
+        setTextColor(hint_, theme::ok());
+    } else {
+        fixedGtin_ = t.left(n - 1) + QChar(u'0' + expected);
+        fix_->show();
+        hint_->setText(QStringLiteral("check digit should be %1").arg(expected));
+        setTextColor(hint_, theme::error());
+    }
+    hint_->show();
+}
+
+void DataSection::sync(const AppSettings& s) {
+    const DataSourceInput& d = s.data;
+    const bool gs1 = d.kind == DataSourceKind::sgtin;
+    showValue(kind_, asInt(d.kind));
+
+    gtinLengthField_->setVisible(gs1);
+    gtinField_->setVisible(gs1);
+    gtinActions_->setVisible(gs1);
+    if (gs1) {
+        showValue(gtinLength_, d.gtinLength);
+        gtin_->setStoredText(QString::fromStdString(d.gtin));
+        syncGtinActions(d);
+    }
+
+    // In serialized modes the serial is the start of the run and lives in that section.
+    const bool serialShown = gs1 && d.serialize && !isSerialized(s.mode);
+    serialField_->setVisible(serialShown);
+    if (serialShown) serial_->setStoredText(QString::fromStdString(d.serial));
+
+    // A combined label or the designer encodes both formats, so there is nothing to choose.
+    const bool formatShown = gs1 && !isCombo(s.mode) && !s.labelOn;
+    formatField_->setVisible(formatShown);
+    if (formatShown) {
+        setItems(format_, formatItems(d.serialize));
+        showValue(format_, asInt(d.sgtinFormat));
+    }
+
+    const bool epc = d.sgtinFormat == SgtinFormat::sgtin96 || d.sgtinFormat == SgtinFormat::sgtin198;
+    const bool prefixShown = formatShown && d.serialize && epc;
+    prefixField_->setVisible(prefixShown);
+    if (prefixShown) prefix_->setValue(d.companyPrefixLength);
+
+    const bool digitalLink = gs1 && (isCombo(s.mode) || s.labelOn || d.sgtinFormat == SgtinFormat::digitalLink);
+    resolverField_->setVisible(digitalLink);
+    domainField_->setVisible(digitalLink);
+    if (digitalLink) {
+        showValue(resolver_, resolver_->itemData(resolverIndex(d.digitalLinkDomain)));
+        domain_->setStoredText(QString::fromStdString(d.digitalLinkDomain));
+    }
+
+    rawTextField_->setVisible(!gs1);
+    if (!gs1) {
+        const QString caption =
+            isSerialized(s.mode) ? QStringLiteral("Text (serial appended)") : QStringLiteral("Text");
+        if (rawTextField_->label() != caption) rawTextField_->setLabel(caption);
+        rawText_->setStoredText(QString::fromStdString(d.rawText));
+    }
+
+    const Resolution r = d.resolve();
+    if (r.payload)
+        payload_->setContent(PayloadBox::Kind::payload, QString::fromStdString(*r.payload));
+    else if (r.error)
+        payload_->setContent(PayloadBox::Kind::error, QString::fromStdString(*r.error));
+    else
+        payload_->setContent(PayloadBox::Kind::empty, {});
+}
+
+// --- Symbology --------------------------------------------------------------------------------------
+
+SymbologySection::SymbologySection(StoreBridge& bridge) : SettingsSection(QStringLiteral("Symbology"), bridge) {
+    twoD_ = popup(QStringLiteral("twoDSymbology"));
+    setItems(twoD_, {{asInt(Symbology::qrCode), qs(label(Symbology::qrCode))},
+                     {asInt(Symbology::dataMatrix), qs(label(Symbology::dataMatrix))}});
+    connect(twoD_, &QComboBox::activated, this, [this](int index) {
+        const auto symbology = static_cast<Symbology>(twoD_->itemData(index).toInt());
+        edit(QStringLiteral("twoDSymbology"), [symbology](AppSettings& s) { s.twoDSymbology = symbology; });
+    });
+    twoDField_ = labeled(QStringLiteral("2D symbology"), twoD_);
+    addWidget(twoDField_);
+
+    ecLevel_ = popup(QStringLiteral("ecLevel"));
+    {
+        Items items;
+        for (const QrEcLevelInfo& l : kQrEcLevels)
+            items.push_back(
+                {asInt(l.value),
+                 QStringLiteral("%1 \u00b7 %2%").arg(qs(l.label)).arg(std::lround(l.recoveryFraction * 100))});
+        setItems(ecLevel_, items);
+    }
+    connect(ecLevel_, &QComboBox::activated, this, [this](int index) {
+        const auto level = static_cast<QrEcLevel>(ecLevel_->itemData(index).toInt());
+        edit(QStringLiteral("ecLevel"), [level](AppSettings& s) { s.ecLevel = level; });
+    });
+    ecLevelField_ = labeled(QStringLiteral("Error correction"), ecLevel_);
+    addWidget(ecLevelField_);
+
+    oneD_ = popup(QStringLiteral("oneDSymbology"));
+    {
+        Items items;
+        for (Symbology s : symbologiesFor(false)) items.push_back({asInt(s), qs(label(s))});
+        setItems(oneD_, items);
+    }
+    connect(oneD_, &QComboBox::activated, this, [this](int index) {
+        const auto symbology = static_cast<Symbology>(oneD_->itemData(index).toInt());
+        edit(QStringLiteral("oneDSymbology"), [symbology](AppSettings& s) { s.oneDSymbology = symbology; });
+    });
+    oneDField_ = labeled(QStringLiteral("1D symbology"), oneD_);
+    addWidget(oneDField_);
+}
+
+void SymbologySection::sync(const AppSettings& s) {
+    const bool twoD = use2D(s.mode);
+    twoDField_->setVisible(twoD);
+    if (twoD) showValue(twoD_, asInt(s.twoDSymbology));
+    // Data Matrix fixes its own error correction.
+    const bool ec = twoD && s.twoDSymbology == Symbology::qrCode;
+    ecLevelField_->setVisible(ec);
+    if (ec) showValue(ecLevel_, asInt(s.ecLevel));
+    oneDField_->setVisible(use1D(s.mode));
+    if (use1D(s.mode)) showValue(oneD_, asInt(s.oneDSymbology));
+}
+
+}  // namespace kavelo::ui::inputs

@@ -1,0 +1,161 @@
+#include "ui/serial_log_sheet.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "core/file_io.h"
+#include "core/model/serial_log.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
+namespace kavelo::ui {
+
+namespace {
+
+QString sizeText(std::size_t bytes) {
+    if (bytes == 1) return QStringLiteral("1 byte");
+    if (bytes < 1024) return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(qRound(static_cast<double>(bytes) / 1024.0));
+    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+QString codesText(std::size_t n) {
+    return n == 1 ? QStringLiteral("1 code") : QStringLiteral("%1 codes").arg(n);
+}
+
+QPushButton* button(const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setAccessibleName(text);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+}  // namespace
+
+SerialLogSheet::SerialLogSheet(std::vector<std::string> entries, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), entries_(std::move(entries)), dialogs_(dialogs) {
+    const QString title = QString::fromStdString(serialLogSheetTitle(entries_.size()));
+    setWindowTitle(title);
+    setAccessibleName(QString::fromStdString(std::string(kSerialLogTitle)));
+    setModal(true);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(20, 20, 20, 20);
+    root->setSpacing(10);
+
+    auto* heading = new QLabel(title, this);
+    QFont headingFont = heading->font();
+    if (headingFont.pointSizeF() > 0) headingFont.setPointSizeF(headingFont.pointSizeF() * 1.15);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    heading->setWordWrap(true);
+    heading->setAccessibleName(QStringLiteral("Sheet title"));
+    root->addWidget(heading);
+
+    // The box draws the border and rounded corners; the text view inside stays frameless so that its
+    // square viewport never covers the corners.
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("serialLogBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#serialLogBox { border: 1px solid %1; border-radius: 8px; "
+                                      "background: %2; }")
+                           .arg(theme::css(theme::divider()), theme::css(theme::canvas())));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(6, 6, 6, 6);
+
+    // A plain-text view holds thousands of rows without a widget per row, and its lines are never cut:
+    // a long Digital Link scrolls sideways instead.
+    list_ = new QPlainTextEdit(box);
+    list_->setReadOnly(true);
+    list_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    list_->setAccessibleName(QStringLiteral("Serialization log entries"));
+    list_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QString rows;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (i) rows += QLatin1Char('\n');
+        rows += QString::fromStdString(logRowText(i, entries_.size(), entries_[i]));
+    }
+    list_->setPlainText(rows);
+    boxLayout->addWidget(list_);
+    root->addWidget(box, 1);
+
+    status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setAccessibleName(QStringLiteral("Status"));
+    status_->hide();
+    root->addWidget(status_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* copy = button(QStringLiteral("Copy all"), this);
+    auto* save = button(QStringLiteral("Save .txt"), this);
+    auto* done = button(QStringLiteral("Done"), this);
+    copy->setEnabled(!entries_.empty());
+    save->setEnabled(!entries_.empty());
+    done->setDefault(true);
+    connect(copy, &QPushButton::clicked, this, &SerialLogSheet::copyAll);
+    connect(save, &QPushButton::clicked, this, &SerialLogSheet::saveTxt);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(copy);
+    buttons->addWidget(save);
+    buttons->addWidget(done);
+    root->addLayout(buttons);
+
+    QSize size(760, 540);
+    if (parent) {
+        const QSize win = parent->window()->size();
+        size = size.boundedTo(win - QSize(80, 48)).expandedTo(QSize(420, 300));
+    }
+    resize(size);
+}
+
+void SerialLogSheet::copyAll() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(fullLogText(entries_)));
+    setStatus(QStringLiteral("Copied ") + codesText(entries_.size()), false);
+}
+
+void SerialLogSheet::saveTxt() {
+    const auto path = dialogs_.saveFile(this, QStringLiteral("Save serialization log"),
+                                        QString::fromStdString(std::string(kSerialLogSaveName)),
+                                        FileTypes{QStringLiteral("Text"), {QStringLiteral("txt")}});
+    if (!path) {
+        setStatus({}, false);
+        return;
+    }
+    const std::string text = fullLogText(entries_);
+    try {
+        writeFileAtomically(path->toStdString(), text);
+    } catch (const std::runtime_error& e) {
+        // Saving is the one way to get the log out as a file; a failure the user never sees would
+        // leave them believing they have it.
+        setStatus(QString::fromStdString(e.what()), true);
+        return;
+    }
+    setStatus(QStringLiteral("Saved %1 · %2").arg(QFileInfo(*path).fileName(), sizeText(text.size())), false);
+}
+
+void SerialLogSheet::setStatus(const QString& text, bool failed) {
+    status_->setText(text);
+    status_->setStyleSheet(QStringLiteral("color: %1;").arg(
+        theme::css(failed ? theme::error() : theme::secondaryText())));
+    status_->setVisible(!text.isEmpty());
+}
+
+void showSerialLogDialog(const std::vector<std::string>& entries, Dialogs& dialogs, QWidget* parent) {
+    SerialLogSheet sheet(entries, dialogs, parent);
+    sheet.exec();
+}
+
+}  // namespace kavelo::ui

@@ -1,0 +1,148 @@
+#include "ui/store_bridge.h"
+
+#include <QHash>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace kavelo::ui {
+
+// One step of the history: the workspace and the layout before and after an edit, whole. Records are
+// replaced whole, so a snapshot pair is all an undo needs.
+class SnapshotCommand : public QUndoCommand {
+public:
+    SnapshotCommand(StoreBridge& bridge, int id, int burst, std::shared_ptr<const AppSettings> beforeSettings,
+                    std::shared_ptr<const LabelSpec> beforeLabel)
+        : bridge_(bridge),
+          id_(id),
+          burst_(burst),
+          beforeSettings_(std::move(beforeSettings)),
+          beforeLabel_(std::move(beforeLabel)),
+          afterSettings_(bridge.workspace().appController.snapshot()),
+          afterLabel_(bridge.workspace().labelSpec.snapshot()) {}
+
+    int id() const override { return id_; }
+
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const SnapshotCommand*>(other);
+        if (next->burst_ != burst_) return false;
+        afterSettings_ = next->afterSettings_;
+        afterLabel_ = next->afterLabel_;
+        return true;
+    }
+
+    void redo() override {
+        // The edit itself already happened when the command was pushed.
+        if (std::exchange(firstRedo_, false)) return;
+        bridge_.restore(*afterSettings_, *afterLabel_);
+    }
+    void undo() override { bridge_.restore(*beforeSettings_, *beforeLabel_); }
+
+private:
+    StoreBridge& bridge_;
+    int id_;
+    int burst_;
+    std::shared_ptr<const AppSettings> beforeSettings_;
+    std::shared_ptr<const LabelSpec> beforeLabel_;
+    std::shared_ptr<const AppSettings> afterSettings_;
+    std::shared_ptr<const LabelSpec> afterLabel_;
+    bool firstRedo_ = true;
+};
+
+namespace {
+
+int idForKey(const QString& key) {
+    static QHash<QString, int> ids;
+    auto it = ids.find(key);
+    if (it == ids.end()) it = ids.insert(key, static_cast<int>(ids.size()) + 1);
+    return *it;
+}
+
+}  // namespace
+
+StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
+    : QObject(parent), ws_(workspace), undo_(new QUndoStack(this)) {
+    auto forward = [this](auto& holder, void (StoreBridge::*signal)()) {
+        using State = std::decay_t<decltype(holder.state())>;
+        subscriptions_.push_back(holder.listen([this, signal](const State&, const State&) { emit(this->*signal)(); }));
+    };
+    forward(ws_.appController, &StoreBridge::settingsChanged);
+    forward(ws_.labelSpec, &StoreBridge::labelSpecChanged);
+    forward(ws_.labelSelection, &StoreBridge::labelSelectionChanged);
+    forward(ws_.batchPage, &StoreBridge::batchPageChanged);
+    forward(ws_.batchZoom, &StoreBridge::batchZoomChanged);
+    forward(ws_.projectMeta, &StoreBridge::projectMetaChanged);
+    forward(ws_.themeMode, &StoreBridge::themeModeChanged);
+
+    // Several derived values go stale in one change; views hear of it once, after the holder's own
+    // signal, when every value reads consistently.
+    auto staled = std::make_shared<bool>(false);
+    subscriptions_.push_back(ws_.appController.listen([staled](const AppSettings&, const AppSettings&) { *staled = false; }));
+    auto onStale = [this, staled] {
+        if (std::exchange(*staled, true)) return;
+        emit derivedChanged();
+    };
+    subscriptions_.push_back(ws_.batch.listen(onStale));
+    subscriptions_.push_back(ws_.combinedLabel.listen(onStale));
+    subscriptions_.push_back(ws_.singleSize.listen(onStale));
+    subscriptions_.push_back(ws_.serialLog.listen(onStale));
+    subscriptions_.push_back(ws_.logoShareUsed.listen(onStale));
+    subscriptions_.push_back(ws_.autoLogoSide.listen(onStale));
+    subscriptions_.push_back(ws_.readout.listen(onStale));
+
+    // Undoing back to the record last saved (or opened) shows the project as saved again.
+    connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean) {
+            if (ws_.projectMeta.state().dirty) ws_.projectMeta.replace(ProjectMeta{ws_.projectMeta.state().path, false});
+        } else {
+            ws_.projectMeta.markDirty();
+        }
+    });
+}
+
+StoreBridge::~StoreBridge() = default;
+
+void StoreBridge::update(const QString& editKey, const std::function<AppSettings(const AppSettings&)>& fn) {
+    auto beforeSettings = ws_.appController.snapshot();
+    auto beforeLabel = ws_.labelSpec.snapshot();
+    ws_.appController.update(fn);
+    record(editKey, std::move(beforeSettings), std::move(beforeLabel));
+}
+
+void StoreBridge::mutateLabel(const QString& editKey, const std::function<void(LabelSpec&)>& change) {
+    auto beforeSettings = ws_.appController.snapshot();
+    auto beforeLabel = ws_.labelSpec.snapshot();
+    ws_.labelSpec.mutate(change);
+    record(editKey, std::move(beforeSettings), std::move(beforeLabel));
+}
+
+void StoreBridge::record(const QString& editKey, std::shared_ptr<const AppSettings> beforeSettings,
+                         std::shared_ptr<const LabelSpec> beforeLabel) {
+    if (restoring_) return;
+    undo_->push(new SnapshotCommand(*this, idForKey(editKey), burst_, std::move(beforeSettings), std::move(beforeLabel)));
+}
+
+void StoreBridge::restore(const AppSettings& settings, const LabelSpec& label) {
+    restoring_ = true;
+    ++burst_;  // typing after an undo starts a new step
+    ws_.replaceAll(settings, label);
+    restoring_ = false;
+}
+
+void StoreBridge::selectLabelElement(std::optional<std::string> key) { ws_.labelSelection.select(std::move(key)); }
+void StoreBridge::setBatchPage(int page) { ws_.batchPage.set(page); }
+void StoreBridge::setBatchZoom(double zoom) { ws_.batchZoom.set(zoom); }
+void StoreBridge::setThemeMode(ThemeMode mode) { ws_.themeMode.replace(mode); }
+
+void StoreBridge::openProject(const OpenedProject& project) {
+    ++burst_;
+    ws_.openProject(project);
+    undo_->clear();
+}
+
+void StoreBridge::markSaved(const std::string& path) {
+    ++burst_;
+    ws_.projectMeta.saved(path);
+    undo_->setClean();
+}
+
+}  // namespace kavelo::ui

@@ -1,0 +1,73 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/state/workspace.h"
+
+class QUndoStack;
+
+namespace kavelo::ui {
+
+// The one bridge between the store and Qt. It turns the store's listeners into Qt signals (emitted
+// synchronously, once per change, in the order of the changes), and it is the one door through which
+// widgets edit the workspace, so that every edit lands in the undo history. Widgets keep no copy of
+// the workspace beyond the edit buffers of their text fields: they read it here when a signal says
+// it changed.
+class StoreBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit StoreBridge(Workspace& workspace, QObject* parent = nullptr);
+    ~StoreBridge() override;
+
+    Workspace& workspace() const { return ws_; }
+    const AppSettings& settings() const { return ws_.settings(); }
+    const LabelSpec& labelSpec() const { return ws_.labelSpec.state(); }
+
+    // Every edit of a control. `editKey` names the control ("data.gtin", "dpi"): consecutive edits
+    // with one key make one undo step, so a burst of typing in one field undoes at once.
+    void update(const QString& editKey, const std::function<AppSettings(const AppSettings&)>& fn);
+    void mutateLabel(const QString& editKey, const std::function<void(LabelSpec&)>& change);
+
+    // View state: kept out of the undo history and the dirty flag.
+    void selectLabelElement(std::optional<std::string> key);
+    void setBatchPage(int page);
+    void setBatchZoom(double zoom);
+    void setThemeMode(ThemeMode mode);
+
+    // Replaces settings and layout in one change, marks the project saved at that path and starts a
+    // fresh history.
+    void openProject(const OpenedProject& project);
+    // Records a successful save: the title shows the file with "saved", and undoing back to this
+    // record shows "saved" again.
+    void markSaved(const std::string& path);
+
+    QUndoStack* undoStack() const { return undo_; }
+
+signals:
+    void settingsChanged();
+    void labelSpecChanged();
+    void labelSelectionChanged();
+    void batchPageChanged();
+    void batchZoomChanged();
+    void projectMetaChanged();
+    void themeModeChanged();
+    // A derived value (sizes, batch, log, readout, logo share) went stale: read it again when needed.
+    void derivedChanged();
+
+private:
+    friend class SnapshotCommand;
+    void record(const QString& editKey, std::shared_ptr<const AppSettings> beforeSettings,
+                std::shared_ptr<const LabelSpec> beforeLabel);
+    void restore(const AppSettings& settings, const LabelSpec& label);
+
+    Workspace& ws_;
+    QUndoStack* undo_;
+    std::vector<Subscription> subscriptions_;
+    bool restoring_ = false;
+    int burst_ = 0;  // bumped by undo, redo and open: a new edit never merges across them
+};
+
+}  // namespace kavelo::ui

@@ -1,0 +1,57 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "ui/dialogs.h"
+#include "ui/store_bridge.h"
+
+class QWidget;
+
+namespace kavelo {
+struct ExportPlan;
+}
+
+namespace kavelo::ui {
+
+// The commands behind the toolbar and the menus. Each reads the workspace when it runs, asks through
+// `Dialogs`, and reports its outcome in one line (`message`): what it wrote, or why nothing was
+// written. A cancelled dialog says nothing.
+class StudioCommands : public QObject {
+    Q_OBJECT
+public:
+    StudioCommands(StoreBridge& bridge, Dialogs& dialogs, QWidget* window);
+
+    // Each returns true when it did what it was asked (a file written, an image copied, a project
+    // opened).
+    bool open();
+    bool openPath(const QString& path);  // a dropped file or the command line, after the unsaved-work question
+    bool save();
+    bool saveAs();
+    bool pickLogo();
+    bool copyImage();
+    bool exportPng();
+    bool exportSvg();
+    bool exportPdf();
+
+    // Asks "Save / Discard / Cancel" when the project has unsaved work; true when it may be replaced
+    // or closed (saved, discarded, or nothing to lose).
+    bool maybeKeepUnsaved();
+
+    // "12 KB", "980 bytes", "3.4 MB".
+    static QString sizeText(qint64 bytes);
+
+signals:
+    void message(const QString& text);
+
+private:
+    bool loadProject(const QString& path);
+    bool saveTo(const QString& path);
+    bool finishExport(const ExportPlan& plan, const QString& title);
+
+    StoreBridge& bridge_;
+    Dialogs& dialogs_;
+    QWidget* window_;
+};
+
+}  // namespace kavelo::ui
