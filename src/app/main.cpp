@@ -1,5 +1,6 @@
 // The studio. `kavelo PROJECT` opens that project at start, as a desktop file association does.
 #include <QApplication>
+#include <QEvent>
 #include <QStyleFactory>
 
 #include "core/state/workspace.h"
@@ -7,6 +8,25 @@
 #include "ui/home_page.h"
 #include "ui/store_bridge.h"
 #include "ui/theme.h"
+
+namespace {
+
+// Quits once the window has painted for the first time.
+class FirstPaintExit : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QMetaObject::invokeMethod(qApp, [] { QApplication::quit(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool done_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -28,8 +48,7 @@ int main(int argc, char** argv) {
     if (args.size() > 1) window.commands().openPath(args.at(1));
 
     // KAVELO_EXIT_AFTER_PAINT: the start-up benchmark measures up to the first painted window.
-    if (qEnvironmentVariableIsSet("KAVELO_EXIT_AFTER_PAINT")) {
-        QMetaObject::invokeMethod(&app, [] { QApplication::quit(); }, Qt::QueuedConnection);
-    }
+    FirstPaintExit exitAfterPaint;
+    if (qEnvironmentVariableIsSet("KAVELO_EXIT_AFTER_PAINT")) window.installEventFilter(&exitAfterPaint);
     return QApplication::exec();
 }
