@@ -39,7 +39,9 @@ QFont scaled(QFont font, double factor, QFont::Weight weight) {
     return font;
 }
 
-QString secondaryCss() { return QStringLiteral("color: %1;").arg(theme::css(theme::secondaryText())); }
+QString secondaryCss() {
+    return QStringLiteral("color: %1;").arg(theme::css(theme::secondaryText()));
+}
 
 // A QR-like pictogram: three finder squares and a fixed scatter of modules on a 15 × 15 grid of
 // 2-pixel cells, so that every edge lands on a whole pixel and the icon stays crisp at 30 pixels.
@@ -109,6 +111,7 @@ public:
 
     QLabel* paragraph(const QString& text, Qt::TextFormat format = Qt::PlainText) {
         auto* label = textLabel(text, content_, format);
+        label->setContentsMargins(0, 0, 0, 4);  // consecutive paragraphs read as separate blocks
         layout_->addWidget(label);
         return label;
     }
@@ -132,11 +135,9 @@ public:
     }
 
     void registerEntry(int number, const QString& title, const QString& description) {
-        const QString lead = QStringLiteral("%1.&nbsp;&nbsp;%2 — ")
-                                 .arg(number, 2, 10, QLatin1Char('0'))
-                                 .arg(title.toHtmlEscaped());
-        auto* label = paragraph(QStringLiteral("<b>%1</b>%2").arg(lead, description.toHtmlEscaped()), Qt::RichText);
-        label->setContentsMargins(0, 0, 0, 4);
+        const QString lead =
+            QStringLiteral("%1.&nbsp;&nbsp;%2 — ").arg(number, 2, 10, QLatin1Char('0')).arg(title.toHtmlEscaped());
+        paragraph(QStringLiteral("<b>%1</b>%2").arg(lead, description.toHtmlEscaped()), Qt::RichText);
     }
 
     void finish() { layout_->addStretch(1); }

@@ -232,16 +232,10 @@ void HomePage::buildMenus() {
     view->addSeparator();
     auto* inputs = view->addAction("&Inputs Panel");
     inputs->setShortcut(QKeySequence("Ctrl+1"));
-    connect(inputs, &QAction::triggered, this, [this] {
-        const QList<int> s = splitter_->sizes();
-        setSidebarWidths(s[0] > 0 ? 0 : kLeft.start, s[2]);
-    });
+    connect(inputs, &QAction::triggered, this, [this] { toggleSidebar(0); });
     auto* log = view->addAction("Serialization &Log");
     log->setShortcut(QKeySequence("Ctrl+2"));
-    connect(log, &QAction::triggered, this, [this] {
-        const QList<int> s = splitter_->sizes();
-        setSidebarWidths(s[0], s[2] > 0 ? 0 : kRight.start);
-    });
+    connect(log, &QAction::triggered, this, [this] { toggleSidebar(2); });
 }
 
 void HomePage::buildBody() {
@@ -348,41 +342,42 @@ QColor HomePage::titleStateColor() const { return titleState_->color(); }
 
 bool HomePage::sidebarShown(int side) const { return splitter_->sizes().value(side) > 0; }
 
-void HomePage::setSidebarWidths(int left, int right) {
-    if (narrow_) {
-        left = 0;
-        right = 0;
-    }
+void HomePage::layoutSidebars() {
+    // What the person chose (shown or not, and how wide) stays as chosen; what fits the window now is
+    // worked out from it every time, so narrowing and widening again gives the same widths back.
     const int total = splitter_->width() - 2 * splitter_->handleWidth();
-    splitter_->setSizes({left, std::max(300, total - left - right), right});
+    const int room = total - content_->minimumWidth();
+    const bool narrow = width() <= kNarrowWidth;
+    int left = narrow || !leftOn_ ? 0 : leftWidth_;
+    int right = narrow || !rightOn_ ? 0 : rightWidth_;
+    if (left + right > room && right > 0) right = std::max(room - left, 0) >= kRight.min ? room - left : 0;
+    if (left + right > room && left > 0) left = std::max(room - right, 0) >= kLeft.min ? room - right : 0;
+    splitter_->setSizes({left, std::max(0, total - left - right), right});
     // A sidebar out of sight must not take the keyboard focus either.
     left_->setEnabled(left > 0);
     right_->setEnabled(right > 0);
 }
 
 void HomePage::onSplitterMoved() {
-    QList<int> s = splitter_->sizes();
-    auto settle = [](int width, const SidebarRule& rule) {
-        if (width <= 0 || width < rule.hideBelow) return 0;
-        return std::clamp(width, rule.min, rule.max);
+    const QList<int> s = splitter_->sizes();
+    auto settle = [](int width, const SidebarRule& rule, bool& on, int& preferred) {
+        on = width > 0 && width >= rule.hideBelow;
+        if (on) preferred = std::clamp(width, rule.min, rule.max);
     };
-    setSidebarWidths(settle(s[0], kLeft), settle(s[2], kRight));
+    settle(s[0], kLeft, leftOn_, leftWidth_);
+    settle(s[2], kRight, rightOn_, rightWidth_);
+    layoutSidebars();
+}
+
+void HomePage::toggleSidebar(int side) {
+    bool& on = side == 0 ? leftOn_ : rightOn_;
+    on = !on;
+    layoutSidebars();
 }
 
 void HomePage::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // The sidebars follow once the splitter itself has its new width (see eventFilter).
-}
-
-void HomePage::followWindowWidth() {
-    if (width() <= kNarrowWidth && !narrow_) {
-        savedSizes_ = splitter_->sizes();
-        narrow_ = true;
-        setSidebarWidths(0, 0);
-    } else if (width() > kNarrowWidth && narrow_) {
-        narrow_ = false;
-        setSidebarWidths(savedSizes_.value(0, kLeft.start), savedSizes_.value(2, kRight.start));
-    }
 }
 
 void HomePage::showMessage(const QString& text) { statusBar()->showMessage(text, 15000); }
@@ -410,7 +405,7 @@ void HomePage::dropEvent(QDropEvent* event) {
 }
 
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == splitter_ && event->type() == QEvent::Resize) followWindowWidth();
+    if (watched == splitter_ && event->type() == QEvent::Resize) layoutSidebars();
     if (event->type() == QEvent::ShortcutOverride) {
         auto* field = qobject_cast<QLineEdit*>(watched);
         if (field && field->window() == this) {

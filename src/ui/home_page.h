@@ -60,8 +60,8 @@ private:
     void toggleTheme();
     void refreshTitle();
     void onSplitterMoved();
-    void followWindowWidth();
-    void setSidebarWidths(int left, int right);
+    void toggleSidebar(int side);
+    void layoutSidebars();
     void showMessage(const QString& text);
 
     StoreBridge& bridge_;
@@ -76,8 +76,10 @@ private:
     QLabel* productName_ = nullptr;
     ElidedLabel* titleState_ = nullptr;
     QList<QAction*> commandActions_;
-    QList<int> savedSizes_;
-    bool narrow_ = false;
+    bool leftOn_ = true;
+    bool rightOn_ = true;
+    int leftWidth_ = kLeft.start;
+    int rightWidth_ = kRight.start;
 };
 
 }  // namespace kavelo::ui

@@ -148,8 +148,8 @@ void SerialLogSheet::saveTxt() {
 
 void SerialLogSheet::setStatus(const QString& text, bool failed) {
     status_->setText(text);
-    status_->setStyleSheet(QStringLiteral("color: %1;").arg(
-        theme::css(failed ? theme::error() : theme::secondaryText())));
+    status_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(theme::css(failed ? theme::error() : theme::secondaryText())));
     status_->setVisible(!text.isEmpty());
 }
 
