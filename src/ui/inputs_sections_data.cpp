@@ -178,8 +178,7 @@ DataSection::DataSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("
     gtinActions_->setObjectName(QStringLiteral("data.gtin.actions"));
     auto* actions = new FlowLayout(gtinActions_);
     actions->setContentsMargins(0, 0, 0, 12);
-    generate_ = new QPushButton;
-    generate_->setObjectName(QStringLiteral("data.gtin.generate"));
+    generate_ = new PaddedButton({}, QStringLiteral("data.gtin.generate"));
     connect(generate_, &QPushButton::clicked, this, [this] {
         const int length = bridge_.settings().data.gtinLength;
         if (!acceptedGtinLength(length)) return;
@@ -187,9 +186,7 @@ DataSection::DataSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("
         editData(QStringLiteral("data.gtin.generate"), [&gtin](DataSourceInput& d) { d.gtin = gtin; });
     });
     actions->addWidget(generate_);
-    fix_ = new QPushButton(QStringLiteral("Fix check digit"));
-    fix_->setObjectName(QStringLiteral("data.gtin.fix"));
-    fix_->setAccessibleName(fix_->text());
+    fix_ = new PaddedButton(QStringLiteral("Fix check digit"), QStringLiteral("data.gtin.fix"));
     connect(fix_, &QPushButton::clicked, this, [this] {
         if (fixedGtin_.isEmpty()) return;
         editData(QStringLiteral("data.gtin.fix"),

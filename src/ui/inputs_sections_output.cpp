@@ -51,10 +51,7 @@ QWidget* group(int top, int spacing = 0) {
 }
 
 QPushButton* button(const QString& text, const QString& key) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(key);
-    b->setAccessibleName(text);
-    return b;
+    return new PaddedButton(text, key);
 }
 
 }  // namespace

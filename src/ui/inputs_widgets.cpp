@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <QWidgetItem>
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,27 @@ QCheckBox* checkRow(const QString& label, const QString& key) {
     return box;
 }
 
+namespace {
+
+// A popup that leaves the wheel to the sidebar unless it has the focus: scrolling the panel past a
+// popup must not change (and store) its choice.
+class Popup : public QComboBox {
+public:
+    Popup() { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+}  // namespace
+
 QComboBox* popup(const QString& key) {
-    auto* box = new QComboBox;
+    auto* box = new Popup;
     box->setObjectName(key);
     // The longest item ("Kavelo Resolver · resolver.kavelo.example") would otherwise set the
     // sidebar's minimum width; the open list still shows every item in full.
@@ -136,6 +156,16 @@ std::optional<std::pair<double, QString>> usedNote(double stored, double used, d
                            .arg(what, NumberField::format(lo), NumberField::format(hi), rangeUnit);
     sentence[0] = sentence[0].toLower();
     return std::pair{used, head + sentence};
+}
+
+PaddedButton::PaddedButton(const QString& text, const QString& key) : QPushButton(text) {
+    setObjectName(key);
+    setAccessibleName(text);
+}
+
+QSize PaddedButton::sizeHint() const {
+    const QSize hint = QPushButton::sizeHint();
+    return {hint.width() + 12, std::max(hint.height(), 28)};
 }
 
 // --- FlowLayout -------------------------------------------------------------------------------------

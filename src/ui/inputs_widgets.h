@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QLayout>
+#include <QPushButton>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -63,6 +64,14 @@ std::optional<int> roundedClamped(double v, int lo, int hi);
 // `rangeUnit` the range.
 std::optional<std::pair<double, QString>> usedNote(double stored, double used, double lo, double hi,
                                                    const QString& what, const QString& unit, const QString& rangeUnit);
+
+// A push button with room around its text: the style's own margins leave a long label such as
+// "Generate GTIN-14" touching the frame.
+class PaddedButton : public QPushButton {
+public:
+    PaddedButton(const QString& text, const QString& key);
+    QSize sizeHint() const override;
+};
 
 // Lays its items out left to right and wraps to a new row when the width runs out, so a row of
 // buttons never widens a narrow sidebar. Hidden widgets take no room; items of a row are centred

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
+#include <QWheelEvent>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -26,6 +27,11 @@
 #include "ui/store_bridge.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/theme.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace kavelo::ui {
 namespace {
@@ -120,7 +126,13 @@ protected:
         ASSERT_TRUE(shownInTree(field)) << key.toStdString();
         field->setFocus();
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
+        for (const QChar c : text) {
+            // Characters without a key of their own arrive as text, as from an input method.
+            if (c.unicode() < 0x80)
+                QTest::keyClick(field, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     QString fieldText(const QString& key) const {
         auto* field = control<QLineEdit>(key);
@@ -300,12 +312,12 @@ TEST_F(InputsPanelTest, ChoosingPopupItemsStoresTheirValues) {
     for (const PopupCase& c : cases) {
         ws.appController.replace(AppSettings{});
         if (c.setup) given(c.setup);
+        bridge.undoStack()->clear();
         SCOPED_TRACE(c.key.toStdString() + " = " + c.item.toStdString());
-        const int before = undoSteps();
         choose(c.key, c.item);
         EXPECT_TRUE(c.stored(s()));
         EXPECT_EQ(shownChoice(c.key), c.item);
-        EXPECT_EQ(undoSteps(), before + 1);
+        EXPECT_EQ(undoSteps(), 1);
     }
 }
 
@@ -497,8 +509,9 @@ TEST_F(InputsPanelTest, CheckDigitHintFollowsTheTypedGtin) {
         {"4006381333932", "check digit should be 1", true},  // 13 digits while GTIN-14 is chosen
         {"96385074", "\u2713 check digit valid", false},
         {"036000291459", "check digit should be 2", true},
-        {"8061414112345", "check digit should be 0", true},
-        {"806141411234", "check digit should be 8", true},
+        {"8061414112345", "check digit should be 7", true},
+        {"806141411234", "check digit should be 7", true},
+        {"4006381333931", "\u2713 check digit valid", false},
         {"806141411234x8", "", false},
         {"8061414112", "", false},
         {"", "", false},
@@ -510,17 +523,18 @@ TEST_F(InputsPanelTest, CheckDigitHintFollowsTheTypedGtin) {
         retype("data.gtin", c.typed);
         if (c.typed.isEmpty()) QTest::keyClick(control<QLineEdit>("data.gtin"), Qt::Key_Delete);
         EXPECT_EQ(shownInTree(hint), !c.hint.isEmpty());
-        if (!c.hint.isEmpty()) EXPECT_EQ(hint->text(), c.hint);
         EXPECT_EQ(shown("data.gtin.fix"), c.fix);
         EXPECT_TRUE(shown("data.gtin.generate"));
-        if (!c.hint.isEmpty())
+        if (!c.hint.isEmpty()) {
+            EXPECT_EQ(hint->text(), c.hint);
             EXPECT_EQ(hint->palette().color(QPalette::WindowText), c.fix ? theme::error() : theme::ok());
+        }
     }
 }
 
 TEST_F(InputsPanelTest, FixCheckDigitStoresTheTrimmedCorrectedGtin) {
     for (const auto& [typed, fixed] : std::vector<std::pair<QString, std::string>>{
-             {" 80614141123457", "80614141123458"}, {"4006381333932\t", "4006381333931"}}) {
+             {" 80614141123457", "80614141123458"}, {"4006381333932  ", "4006381333931"}}) {
         SCOPED_TRACE(typed.toStdString());
         retype("data.gtin", typed);
         click("data.gtin.fix");
@@ -805,6 +819,41 @@ TEST_F(InputsPanelTest, TabOrderFollowsThePanelFromTopToBottom) {
         w = w->nextInFocusChain();
     } while (w != first && column->isAncestorOf(w));
     EXPECT_GT(visited, 25);
+}
+
+TEST_F(InputsPanelTest, ScrollingPastAPopupLeavesItsChoiceAlone) {
+    auto* mode = control<QComboBox>("mode");
+    auto wheel = [&] {
+        const QPointF at = mode->rect().center();
+        QWheelEvent down(at, mode->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(mode, &down);
+    };
+    control<QLineEdit>("data.gtin")->setFocus();
+    wheel();
+    EXPECT_EQ(s().mode, AppMode::twoD);
+    EXPECT_EQ(undoSteps(), 0);
+    // With the focus on it, the wheel steps through the items like the arrow keys.
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    mode->setFocus();
+    wheel();
+    EXPECT_EQ(s().mode, AppMode::oneD);
+}
+
+TEST_F(InputsPanelTest, ThemeSwitchRecoloursTheHintsWhileThePanelLives) {
+    const QPalette original = QApplication::palette();
+    given([](AppSettings& s) { s.logoSideMm = 9; });
+    auto* hint = control<QLabel>("data.gtin.hint");
+    auto* share = control<QLabel>("logo.share");
+    for (const QPalette& palette : {theme::darkPalette(), theme::lightPalette()}) {
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        EXPECT_EQ(hint->palette().color(QPalette::WindowText), theme::ok());
+        EXPECT_EQ(share->palette().color(QPalette::WindowText), theme::secondaryText());
+        EXPECT_EQ(control<QLabel>("footer")->palette().color(QPalette::WindowText), theme::secondaryText());
+    }
+    QApplication::setPalette(original);
 }
 
 // --- The default workspace -------------------------------------------------------------------------------
