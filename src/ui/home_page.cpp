@@ -311,11 +311,21 @@ void HomePage::applyTheme() {
         if (i == 0) kind = storedDark ? IconKind::sun : IconKind::moon;
         commandActions_[i]->setIcon(makeIcon(kind, iconColor));
     }
+    // The overflow button's own arrow disappears under a style sheet; give it one that follows the theme.
+    if (auto* more = toolBar_->findChild<QToolButton*>("qt_toolbar_ext_button")) {
+        // The style gives the button only about 12 px; a full-size icon would be cut off.
+        more->setIconSize(QSize(10, 10));
+        more->setIcon(makeIcon(IconKind::more, iconColor, 10));
+        more->setToolTip("More commands");
+        more->setAccessibleName("More commands");
+        more->setCursor(Qt::PointingHandCursor);
+    }
     toolBar_->setStyleSheet(QString("QToolBar { background: %1; border: none; border-bottom: 1px solid %2; spacing: 2px; }"
                                     "QToolButton { color: %3; font-size: 11px; border: none; border-radius: 6px;"
                                     " padding: 3px 6px; }"
                                     "QToolButton:hover { background: %4; }"
-                                    "QToolButton:pressed { background: %5; }")
+                                    "QToolButton:pressed { background: %5; }"
+                                    "QToolButton#qt_toolbar_ext_button { padding: 0px; }")
                                 .arg(theme::css(theme::toolbar()), theme::css(theme::divider()),
                                      theme::css(theme::secondaryText()),
                                      isDark ? "rgba(255,255,255,0.08)" : "rgba(0,0,0,0.06)",

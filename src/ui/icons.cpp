@@ -99,6 +99,11 @@ void draw(QPainter& p, IconKind kind, const QColor& color) {
             p.drawEllipse(QPointF(8, 4.8), 0.6, 0.6);
             break;
         }
+        case IconKind::more: {
+            p.drawPolyline(QPolygonF({QPointF(4, 4), QPointF(8, 8), QPointF(4, 12)}));
+            p.drawPolyline(QPolygonF({QPointF(9, 4), QPointF(13, 8), QPointF(9, 12)}));
+            break;
+        }
         case IconKind::qr: {
             p.setPen(Qt::NoPen);
             p.setBrush(color);
