@@ -37,8 +37,8 @@ void writeBatch(benchmark::State& state, PageFormat format, bool labelSheets) {
     }
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string pdf = labelSheets ? LabelExport::sheetPdf(s, LabelSpec{}, *batch)
-                                            : BatchPdf::build(*batch, s.rulersInExports);
+        const std::string pdf =
+            labelSheets ? LabelExport::sheetPdf(s, LabelSpec{}, *batch) : BatchPdf::build(*batch, s.rulersInExports);
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.data());
     }
@@ -46,9 +46,15 @@ void writeBatch(benchmark::State& state, PageFormat format, bool labelSheets) {
     state.counters["items"] = static_cast<double>(batch->items.size());
 }
 
-void BM_BatchPdfA4(benchmark::State& state) { writeBatch(state, PageFormat::a4, false); }
-void BM_BatchPdfRoll(benchmark::State& state) { writeBatch(state, PageFormat::flexo24cm, false); }
-void BM_LabelSheetsA4(benchmark::State& state) { writeBatch(state, PageFormat::a4, true); }
+void BM_BatchPdfA4(benchmark::State& state) {
+    writeBatch(state, PageFormat::a4, false);
+}
+void BM_BatchPdfRoll(benchmark::State& state) {
+    writeBatch(state, PageFormat::flexo24cm, false);
+}
+void BM_LabelSheetsA4(benchmark::State& state) {
+    writeBatch(state, PageFormat::a4, true);
+}
 
 BENCHMARK(BM_BatchPdfA4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BatchPdfRoll)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -31,7 +31,9 @@ void keystrokes(benchmark::State& state, AppSettings initial) {
     }
 }
 
-void BM_KeystrokeDefaultWorkspace(benchmark::State& state) { keystrokes(state, AppSettings{}); }
+void BM_KeystrokeDefaultWorkspace(benchmark::State& state) {
+    keystrokes(state, AppSettings{});
+}
 BENCHMARK(BM_KeystrokeDefaultWorkspace)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeComboSerial2000(benchmark::State& state) {

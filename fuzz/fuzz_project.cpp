@@ -10,9 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using kavelo::ProjectIo;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string reason;
-    const auto opened = ProjectIo::decode(text, "fuzz.kavelo", &reason);
+    const auto opened = ProjectIo::decode(text, "fuzz.kavelo");
     if (!opened) {
+        const std::string& reason = opened.error().message;
         if (reason.empty() || reason.find('\n') != std::string::npos) std::abort();
         return 0;
     }

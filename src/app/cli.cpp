@@ -1,10 +1,12 @@
 // kavelo-cli: the headless front end. People script against it, so its output and exit codes are a
 // stable interface: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/model/serial_log.h"
 #include "core/model/symbology.h"
 #include "core/project/project_io.h"
@@ -48,32 +50,31 @@ struct Args {
 };
 
 int usageError(const std::string& message) {
-    std::cerr << "kavelo-cli: " << message << "\n" << "Try 'kavelo-cli --help'.\n";
+    std::cerr << "kavelo-cli: " << message << "\n"
+              << "Try 'kavelo-cli --help'.\n";
     return 2;
 }
 
 // Loads the project named on the command line into the workspace; false (with the reason printed) when
 // it cannot be read or is not a project.
+Result<OpenedProject> readProject(const std::string& project) {
+    if (project != "-") return ProjectIo::open(project);
+    // Read one byte past the limit, never more: endless input is refused, not swallowed.
+    std::string text(ProjectIo::kMaxFileBytes + 1, '\0');
+    std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::cin.gcount()));
+    if (text.size() > ProjectIo::kMaxFileBytes)
+        return Failure{ErrorKind::file, "standard input is larger than a project file may be"};
+    Result<OpenedProject> opened = ProjectIo::decode(text, "-");
+    if (!opened) return Failure{ErrorKind::project, "standard input is not a project file: " + opened.error().message};
+    return opened;
+}
+
 bool loadProject(Workspace& ws, const std::optional<std::string>& project) {
     if (!project) return true;
-    std::optional<OpenedProject> opened;
-    std::string reason;
-    if (*project == "-") {
-        // Read one byte past the limit, never more: endless input is refused, not swallowed.
-        std::string text(ProjectIo::kMaxFileBytes + 1, '\0');
-        std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(std::cin.gcount()));
-        if (text.size() > ProjectIo::kMaxFileBytes) {
-            reason = "standard input is larger than a project file may be";
-        } else {
-            opened = ProjectIo::decode(text, "-", &reason);
-            if (!opened) reason = "standard input is not a project file" + (reason.empty() ? "" : ": " + reason);
-        }
-    } else {
-        opened = ProjectIo::open(*project, &reason);
-    }
+    const Result<OpenedProject> opened = readProject(*project);
     if (!opened) {
-        std::cerr << "kavelo-cli: " << (reason.empty() ? "cannot open " + *project : reason) << "\n";
+        std::cerr << "kavelo-cli: " << opened.error().message << "\n";
         return false;
     }
     ws.openProject(*opened);
@@ -84,7 +85,9 @@ int runReadout(const Workspace& ws, bool json) {
     const auto readout = ws.readout.get();
     const Readout& r = *readout;
     if (json) {
-        std::cout << r.toJson().dump(2) << "\n";
+        // Encoder messages in the readout may quote data cut mid-character: such a byte is written
+        // replaced rather than ending the run.
+        std::cout << r.toJson().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     } else {
         for (const auto& line : r.lines()) std::cout << line << "\n";
     }
@@ -163,6 +166,9 @@ int main(int argc, char** argv) {
     if (words.empty()) return usageError("missing command");
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         std::cout << kUsage;
+#ifndef KAVELO_HAVE_RENDER
+        std::cout << "This build has no renderer: export is not available.\n";
+#endif
         return 0;
     }
     if (words[0] == "--version") {
@@ -174,6 +180,13 @@ int main(int argc, char** argv) {
     args.command = words[0];
     if (args.command != "readout" && args.command != "log" && args.command != "payload" && args.command != "export")
         return usageError("unknown command '" + args.command + "'");
+#ifndef KAVELO_HAVE_RENDER
+    // Said before the arguments are looked at: no spelling of them would make it work in this build.
+    if (args.command == "export") {
+        std::cerr << "kavelo-cli: export is not available in this build (it was built without the renderer)\n";
+        return 2;
+    }
+#endif
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w == "--json" && args.command == "readout") {
@@ -196,9 +209,6 @@ int main(int argc, char** argv) {
 
     if (args.command == "export" && args.exportKind.empty())
         return usageError("export needs --png, --svg or --pdf with an output path");
-#ifndef KAVELO_HAVE_RENDER
-    if (args.command == "export") return usageError("this build has no renderer");
-#endif
 
     try {
         Workspace ws;
@@ -209,7 +219,7 @@ int main(int argc, char** argv) {
         if (args.command == "export") return runExport(ws, args, argc, argv);
 #endif
         return runPayload(ws, args);
-    } catch (const std::exception& e) {
+    } catch (const Error& e) {
         std::cerr << "kavelo-cli: " << e.what() << "\n";
         return 1;
     }

@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
+
+#include "core/errors.h"
 
 namespace kavelo {
 
@@ -49,14 +50,15 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-std::string errnoText(int err) { return std::generic_category().message(err); }
+std::string errnoText(int err) {
+    return std::generic_category().message(err);
+}
 
 }  // namespace
 
-std::optional<std::string> readFileLimited(const std::string& path, std::size_t maxBytes, std::string* reason) {
-    auto fail = [&](const std::string& why) -> std::optional<std::string> {
-        if (reason) *reason = "Could not read " + path + ": " + why;
-        return std::nullopt;
+Result<std::string> readFileLimited(const std::string& path, std::size_t maxBytes) {
+    auto fail = [&](const std::string& why) -> Result<std::string> {
+        return Failure{ErrorKind::file, "Could not read " + path + ": " + why};
     };
     const std::string tooLarge = "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";
     Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -90,9 +92,7 @@ std::optional<std::string> readFileLimited(const std::string& path, std::size_t 
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
-    auto failure = [&path](int err) {
-        return std::runtime_error("Could not write " + path + ": " + errnoText(err));
-    };
+    auto failure = [&path](int err) { return FileError("Could not write " + path + ": " + errnoText(err), path); };
 
     fs::path target(path);
     std::error_code ec;
@@ -101,7 +101,7 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
         fs::path resolved = fs::weakly_canonical(target, ec);
         if (!ec) target = resolved;
     }
-    if (target.filename().empty()) throw std::runtime_error("Could not write " + path + ": not a file name");
+    if (target.filename().empty()) throw FileError("Could not write " + path + ": not a file name", path);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
     // The temporary file lives next to the target so that the final rename stays on one file system.

@@ -12,7 +12,9 @@ namespace kavelo::text {
 std::size_t utf16Length(std::string_view utf8);
 
 // The UTF-8 length of the text. For valid UTF-8 this is simply its byte count.
-inline std::size_t utf8Length(std::string_view utf8) { return utf8.size(); }
+inline std::size_t utf8Length(std::string_view utf8) {
+    return utf8.size();
+}
 
 // Splits UTF-8 into code points; invalid bytes come back as U+FFFD, one per byte.
 std::u32string toCodePoints(std::string_view utf8);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/model/page_flow.h"
 #include "core/sizing/dpi.h"
+#include "core/sizing/logo_geometry.h"
 #include "core/symbols/layout.h"
 #include "core/text.h"
 #include "render/element_painter.h"
@@ -27,6 +29,7 @@ RunSymbol RunSymbol::of(const EncodeConfig& config, const SizeResult& size) {
     r.moduleMm = static_cast<double>(Dpi::moduleDots(config.xDimensionMm, config.dpi)) * 25.4 / config.dpi;
     r.widthMm = size.physical.widthMm;
     r.heightMm = size.physical.heightMm;
+    r.modules = std::max(size.modulesWide, size.modulesHigh);
     r.twoD = is2D(config.symbology);
     return r;
 }
@@ -52,16 +55,6 @@ void drawSymbol(QPainter& painter, const Symbol& symbol, const QRectF& boxPt, do
     painter.restore();
 }
 
-void drawLogo(QPainter& painter, const QImage& logo, const QRectF& symbolBoxPt, double sidePt) {
-    if (logo.isNull() || !(sidePt > 0)) return;
-    const QRectF square(symbolBoxPt.center().x() - sidePt / 2, symbolBoxPt.center().y() - sidePt / 2, sidePt, sidePt);
-    painter.save();
-    painter.setClipRect(symbolBoxPt, Qt::IntersectClip);
-    painter.fillRect(square, Qt::white);
-    drawImageContained(painter, logo, square);
-    painter.restore();
-}
-
 QImage decodeLogo(const std::string& bytes) {
     QImage image;
     if (bytes.empty() ||
@@ -71,8 +64,8 @@ QImage decodeLogo(const std::string& bytes) {
     return image;
 }
 
-int paragraph(QPainter* painter, QPaintDevice* metrics, const LabelCaption& caption, double sizePt,
-              double lineHeightPt, const QPointF& topLeftPt, double widthPt, bool allBold) {
+int paragraph(QPainter* painter, QPaintDevice* metrics, const LabelCaption& caption, double sizePt, double lineHeightPt,
+              const QPointF& topLeftPt, double widthPt, bool allBold) {
     if (!caption.isNotEmpty()) return 0;
     const QString regular = QString::fromStdString(caption.text);
     const QString tail = QString::fromStdString(caption.boldTail);
@@ -110,8 +103,7 @@ int paragraph(QPainter* painter, QPaintDevice* metrics, const LabelCaption& capt
 }
 
 void drawRulers(QPainter& painter, const PdfRuler& rulers, const QRectF& contentMm) {
-    // 16 mm beyond the content's edges, so each 13 mm band lies 3 mm clear of the content.
-    const double reach = 16;
+    const double reach = kRulerReachMm;
     const double band = rulers.bandMm;
     rulers.horizontal.draw(painter, QPointF(mmToPt(contentMm.left()), mmToPt(contentMm.bottom() + reach - band)));
     rulers.vertical.draw(painter, QPointF(mmToPt(contentMm.right() + reach - band), mmToPt(contentMm.top())));
@@ -125,13 +117,7 @@ namespace {
 
 using namespace sheet_pdf;
 
-constexpr double kLeftMm = 8, kTopMm = 8, kRightMm = 24, kBottomMm = 24;
-constexpr double kCellMarginMm = 2;
-constexpr double kTwoDTextGapMm = 2;
-constexpr double kAboveOneDMm = 4;
-constexpr double kOneDTextGapMm = 2;
 constexpr double kHriSizePt = 5;
-constexpr double kFitToleranceMm = 1e-6;
 
 // The human-readable lines are laid out against a 72-dpi image, so that measuring and drawing agree
 // line for line whatever the output device.
@@ -142,15 +128,15 @@ QImage metricsDevice() {
     return image;
 }
 
-struct Part {
+struct CellSymbol {
     std::optional<Symbol> symbol;
     LabelCaption caption;
     int lines = 0;
 };
 
 struct Cell {
-    Part twoD;
-    Part oneD;
+    CellSymbol twoD;
+    CellSymbol oneD;
     double heightMm = 0;  // with its margins
 };
 
@@ -158,13 +144,15 @@ struct Row {
     std::size_t first = 0;
     std::size_t count = 0;
     int page = 0;
-    double topMm = 0;
+    double topMm = 0;     // of the row's cells, clearance included
+    double heightMm = 0;  // of its tallest cell, clearance included
 };
 
 }  // namespace
 
 QSizeF BatchPdf::pageSizePt(const Batch& batch) {
-    return QSizeF(mmToPt(batch.effectiveWidthMm()), mmToPt(batch.pageHeightMm()));
+    const PageFlow flow = batch.flow();
+    return QSizeF(mmToPt(flow.pageWidthMm), mmToPt(flow.pageHeightMm));
 }
 
 std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional<std::string>& logoBytes) {
@@ -173,11 +161,16 @@ std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional
     if (batch.twoDConfig && batch.twoDSize) two = RunSymbol::of(*batch.twoDConfig, *batch.twoDSize);
     if (batch.oneDConfig && batch.oneDSize) one = RunSymbol::of(*batch.oneDConfig, *batch.oneDSize);
     QImage logo;
-    if (two && logoBytes && batch.twoDConfig->logoSideMm > 0) logo = decodeLogo(*logoBytes);
+    std::optional<LogoGeometry> logoGeometry;
+    if (two && logoBytes && batch.twoDConfig->logoSideMm > 0) {
+        logo = decodeLogo(*logoBytes);
+        logoGeometry = LogoGeometry::forConfig(*batch.twoDConfig, two->modules);
+    }
 
     // First every item is encoded and measured, so that nothing is written unless all of it fits.
     QImage metricsImage = metricsDevice();
-    const double cellWidthMm = batch.cellWidthMm();
+    const PageFlow flow = batch.flow();
+    const double cellWidthMm = flow.input.cellWidthMm;
     const double lineMm = kBatchHriLineMm;
     std::vector<Cell> cells;
     cells.reserve(batch.items.size());
@@ -190,75 +183,71 @@ std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional
             cell.twoD.caption = LabelCaption::hri(*item.twoDPayload, item.digits);
             cell.twoD.lines = paragraph(nullptr, &metricsImage, cell.twoD.caption, kHriSizePt, mmToPt(lineMm), {},
                                         mmToPt(cellWidthMm));
-            h += two->heightMm + kTwoDTextGapMm + cell.twoD.lines * lineMm;
+            h += two->heightMm + kBatchTwoDTextGapMm + cell.twoD.lines * lineMm;
         }
         if (one && item.oneDPayload) {
             cell.oneD.symbol = one->encode(*item.oneDPayload, serial);
             cell.oneD.caption = LabelCaption::hri(*item.oneDPayload, item.digits);
             cell.oneD.lines = paragraph(nullptr, &metricsImage, cell.oneD.caption, kHriSizePt, mmToPt(lineMm), {},
                                         mmToPt(cellWidthMm));
-            h += kAboveOneDMm + one->heightMm + kOneDTextGapMm + cell.oneD.lines * lineMm;
+            h += kBatchAboveOneDMm + one->heightMm + kBatchOneDTextGapMm + cell.oneD.lines * lineMm;
         }
-        cell.heightMm = h + 2 * kCellMarginMm;
+        cell.heightMm = h + 2 * kBatchCellMarginMm;
         cells.push_back(std::move(cell));
     }
 
-    // Rows of `columns` cells flow down the pages; a row that does not fit the rest of a page starts
-    // the next one. A continuous roll is one page as tall as its rows need.
-    const bool continuous = isContinuous(batch.pageFormat);
-    const auto columns = static_cast<std::size_t>(std::max(1, batch.columns()));
+    // Pages and columns are the batch's flow, so the PDF holds every item on the page the readout
+    // counts and the log's page links name. Down a page the rows are packed by their measured height
+    // (the lines as the font wraps them), as the preview draws them, so a row sits at or above the slot
+    // the flow keeps for it. Should the measured rows outgrow a sheet (the estimate fell short), nothing
+    // is printed rather than items on pages the log does not name; a roll grows to hold them.
+    if (!flow.fitsAcross()) {
+        const std::size_t shown = std::min<std::size_t>(flow.columns, cells.size());
+        throw FormatError("A row of " + std::to_string(shown) + (shown == 1 ? " cell" : " cells") + " is " +
+                          text::fixed(flow.rowWidthMm(), 1) + " mm wide, but the page holds only " +
+                          text::fixed(flow.contentWidthMm(), 1) +
+                          " mm between its margins. Choose a wider page, fewer columns or smaller symbols.");
+    }
+    const PageMargins& margins = flow.input.margins;
+    const double slotMarginMm = flow.input.gapMm / 2;
+    const double sheetContentBottom = flow.pageHeightMm - margins.bottom;
+    const auto columns = static_cast<std::size_t>(flow.columns);
     std::vector<Row> rows;
-    std::vector<double> rowHeights;
-    double needed = 0;
+    double bottom = margins.top;
+    double lowest = margins.top;
     for (std::size_t first = 0; first < cells.size(); first += columns) {
         Row row;
         row.first = first;
         row.count = std::min(columns, cells.size() - first);
-        double h = 0;
-        for (std::size_t i = 0; i < row.count; ++i) h = std::max(h, cells[first + i].heightMm);
-        rows.push_back(row);
-        rowHeights.push_back(h);
-        needed += h;
-    }
-    const double pageWidthMm = batch.effectiveWidthMm();
-    // Cells beyond the page edge (or under the rulers) would be cut off: refuse rather than print a
-    // run with items missing.
-    const double rowWidthMm = static_cast<double>(std::min(columns, cells.size())) * (cellWidthMm + 2 * kCellMarginMm);
-    const double contentWidthMm = pageWidthMm - kLeftMm - kRightMm;
-    if (rowWidthMm > contentWidthMm + kFitToleranceMm)
-        throw FormatError("A row of " + std::to_string(std::min(columns, cells.size())) + (columns == 1 ? " cell" : " cells") +
-                          " is " + text::fixed(rowWidthMm, 1) + " mm wide, but the page holds only " +
-                          text::fixed(contentWidthMm, 1) +
-                          " mm between its margins. Choose a wider page, fewer columns or smaller symbols.");
-    const double pageHeightMm =
-        continuous ? std::max(batch.pageHeightMm(), needed + kTopMm + kBottomMm) : batch.pageHeightMm();
-    const double contentBottom = pageHeightMm - kBottomMm;
-    // Pages break after the batch's own row count, so that the pages agree with the preview and the
-    // log's page links; a row that is taller than estimated still moves on to the next page.
-    const int rowsPerPage = continuous ? static_cast<int>(rows.size()) : std::max(1, batch.rows());
-    int page = 0;
-    int onPage = 0;
-    double y = kTopMm;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (rowHeights[r] > contentBottom - kTopMm + kFitToleranceMm)
-            throw FormatError("A row of cells is " + text::fixed(rowHeights[r], 1) + " mm tall, but the page holds only " +
-                              text::fixed(contentBottom - kTopMm, 1) +
+        for (std::size_t i = 0; i < row.count; ++i) row.heightMm = std::max(row.heightMm, cells[first + i].heightMm);
+        const int page = flow.position(first).page;
+        if (!flow.continuous && row.heightMm > flow.contentHeightMm() + kFlowToleranceMm)
+            throw FormatError("A row of cells is " + text::fixed(row.heightMm, 1) +
+                              " mm tall, but the page holds only " + text::fixed(flow.contentHeightMm(), 1) +
                               " mm between its margins. Choose a larger page or smaller symbols.");
-        if (onPage == rowsPerPage || y + rowHeights[r] > contentBottom + kFitToleranceMm) {
-            ++page;
-            onPage = 0;
-            y = kTopMm;
-        }
-        rows[r].page = page;
-        rows[r].topMm = y;
-        y += rowHeights[r];
-        ++onPage;
+        if (rows.empty() || page != rows.back().page) bottom = margins.top;
+        row.page = page;
+        row.topMm = bottom;
+        bottom = row.topMm + row.heightMm;
+        lowest = std::max(lowest, bottom);
+        if (!flow.continuous && bottom > sheetContentBottom + kFlowToleranceMm)
+            throw FormatError("The human-readable lines on page " + std::to_string(row.page + 1) + " need " +
+                              text::fixed(bottom - sheetContentBottom, 1) +
+                              " mm more than the page holds between its margins. Choose wider symbols or a larger "
+                              "page.");
+        rows.push_back(row);
     }
+    const double pageWidthMm = flow.pageWidthMm;
+    const double pageHeightMm =
+        flow.continuous ? std::max(flow.pageHeightMm, lowest + margins.bottom) : flow.pageHeightMm;
 
     const QSizeF pagePt(mmToPt(pageWidthMm), mmToPt(pageHeightMm));
-    const QRectF contentMm(kLeftMm, kTopMm, pageWidthMm - kLeftMm - kRightMm, pageHeightMm - kTopMm - kBottomMm);
+    const QRectF contentMm(margins.left, margins.top, pageWidthMm - margins.left - margins.right,
+                           pageHeightMm - margins.top - margins.bottom);
     std::optional<PdfRuler> ruler;
-    if (rulers) ruler = PdfRuler::build(contentMm.width(), contentMm.height(), two ? batch.twoDConfig->dpi : batch.oneDConfig->dpi);
+    if (rulers)
+        ruler =
+            PdfRuler::build(contentMm.width(), contentMm.height(), two ? batch.twoDConfig->dpi : batch.oneDConfig->dpi);
 
     PdfDocument doc(pagePt);
     QPainter& painter = doc.painter();
@@ -274,24 +263,24 @@ std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional
         }
         for (std::size_t i = 0; i < row.count; ++i) {
             const Cell& cell = cells[row.first + i];
-            const double x = kLeftMm + static_cast<double>(i) * (cellWidthMm + 2 * kCellMarginMm) + kCellMarginMm;
-            double top = row.topMm + kCellMarginMm;
+            const double x = flow.position(row.first + i).xMm;
+            double top = row.topMm + slotMarginMm;
             if (cell.twoD.symbol) {
                 const QRectF box(mmToPt(x + (cellWidthMm - two->widthMm) / 2), mmToPt(top), mmToPt(two->widthMm),
                                  mmToPt(two->heightMm));
                 drawSymbol(painter, *cell.twoD.symbol, box, mmToPt(two->moduleMm));
-                if (!logo.isNull()) drawLogo(painter, logo, box, mmToPt(batch.twoDConfig->logoSideMm + 1));
-                top += two->heightMm + kTwoDTextGapMm;
+                if (logoGeometry) drawLogo(painter, logo, *logoGeometry, box, mmToPt(two->moduleMm));
+                top += two->heightMm + kBatchTwoDTextGapMm;
                 paragraph(&painter, &metricsImage, cell.twoD.caption, kHriSizePt, mmToPt(lineMm),
                           QPointF(mmToPt(x), mmToPt(top)), mmToPt(cellWidthMm));
                 top += cell.twoD.lines * lineMm;
             }
             if (cell.oneD.symbol) {
-                top += kAboveOneDMm;
+                top += kBatchAboveOneDMm;
                 const QRectF box(mmToPt(x + (cellWidthMm - one->widthMm) / 2), mmToPt(top), mmToPt(one->widthMm),
                                  mmToPt(one->heightMm));
                 drawSymbol(painter, *cell.oneD.symbol, box, mmToPt(one->moduleMm));
-                top += one->heightMm + kOneDTextGapMm;
+                top += one->heightMm + kBatchOneDTextGapMm;
                 paragraph(&painter, &metricsImage, cell.oneD.caption, kHriSizePt, mmToPt(lineMm),
                           QPointF(mmToPt(x), mmToPt(top)), mmToPt(cellWidthMm));
             }

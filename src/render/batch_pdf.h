@@ -35,9 +35,10 @@ namespace sheet_pdf {
 // or Data Matrix size the run was sized for, and is drawn at the same module size.
 struct RunSymbol {
     EncoderSpec spec;
-    double moduleMm = 0;     // Dpi::moduleDots of the run, in millimetres
-    double widthMm = 0;      // the physical size the sizer reported, quiet zones included
+    double moduleMm = 0;  // Dpi::moduleDots of the run, in millimetres
+    double widthMm = 0;   // the physical size the sizer reported, quiet zones included
     double heightMm = 0;
+    int modules = 0;  // modules across the symbol, quiet zone excluded, as the run was sized
     bool twoD = false;
 
     // FormatError with the sizer's reason when the run's data does not fit the symbology.
@@ -50,21 +51,17 @@ struct RunSymbol {
 // a 1D symbol across, with bars as tall as the box. The quiet zones are the blank rest of the box.
 void drawSymbol(QPainter& painter, const Symbol& symbol, const QRectF& boxPt, double modulePt);
 
-// A white square of `sidePt` centred on the symbol box, holding the logo fitted into it; clipped to
-// the box.
-void drawLogo(QPainter& painter, const QImage& logo, const QRectF& symbolBoxPt, double sidePt);
-
 // Decodes logo bytes; FormatError when they are not an image.
 QImage decodeLogo(const std::string& bytes);
 
 // A centred paragraph wrapped at `widthPt` (anywhere, a URL has no spaces): the caption's text in the
 // regular face, its bold tail in bold. Returns the number of lines; draws only when a painter is given.
-int paragraph(QPainter* painter, QPaintDevice* metrics, const LabelCaption& caption, double sizePt,
-              double lineHeightPt, const QPointF& topLeftPt, double widthPt, bool allBold = false);
+int paragraph(QPainter* painter, QPaintDevice* metrics, const LabelCaption& caption, double sizePt, double lineHeightPt,
+              const QPointF& topLeftPt, double widthPt, bool allBold = false);
 
-// The rulers over a page: the horizontal one under the content area, its bottom edge 16 mm below the
-// content's bottom; the vertical one right of it, its right edge 16 mm right of the content; the
-// vernier in the corner where both end.
+// The rulers over a page: the horizontal one under the content area, its bottom edge kRulerReachMm below
+// the content's bottom; the vertical one right of it, its right edge kRulerReachMm right of the content;
+// the vernier in the corner where both end.
 void drawRulers(QPainter& painter, const PdfRuler& rulers, const QRectF& contentMm);
 
 }  // namespace sheet_pdf

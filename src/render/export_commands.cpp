@@ -1,12 +1,10 @@
 #include "render/export_commands.h"
 
-#include "core/file_io.h"
-
 #include <QByteArray>
 #include <QFile>
-#include <stdexcept>
 
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "core/model/batch.h"
 #include "core/model/caption.h"
 #include "core/model/combined_label.h"
@@ -26,8 +24,12 @@ const std::string kPngType = "PNG image";
 const std::string kSvgType = "SVG image";
 const std::string kPdfType = "PDF document";
 
-ImagePlan imageFailed(std::string reason) { return ImagePlan{ExportOutcome::failed, QImage(), std::move(reason)}; }
-ImagePlan imageNothing(std::string reason) { return ImagePlan{ExportOutcome::nothing, QImage(), std::move(reason)}; }
+ImagePlan imageFailed(std::string reason) {
+    return ImagePlan{ExportOutcome::failed, QImage(), std::move(reason)};
+}
+ImagePlan imageNothing(std::string reason) {
+    return ImagePlan{ExportOutcome::nothing, QImage(), std::move(reason)};
+}
 
 ExportPlan fromImage(const ImagePlan& plan) {
     return plan.outcome == ExportOutcome::failed ? ExportPlan::failed(plan.reason) : ExportPlan::nothing(plan.reason);
@@ -42,18 +44,16 @@ std::optional<std::string> singleSymbolProblem(const AppSettings& settings) {
     return std::nullopt;
 }
 
-bool logoUsedBy(const EncodeConfig& config) { return is2D(config.symbology) && config.logoSideMm > 0; }
+bool logoUsedBy(const EncodeConfig& config) {
+    return is2D(config.symbology) && config.logoSideMm > 0;
+}
 
 // Runs a producing step; the identifier, encoder and writer failures become the plan's reason.
 template <typename Fn>
 ExportPlan producing(Fn&& fn) {
     try {
         return fn();
-    } catch (const FormatError& e) {
-        return ExportPlan::failed(e.what());
-    } catch (const ArgumentError& e) {
-        return ExportPlan::failed(e.what());
-    } catch (const std::runtime_error& e) {
+    } catch (const Error& e) {
         return ExportPlan::failed(e.what());
     }
 }
@@ -65,9 +65,15 @@ QImage withRulers(const AppSettings& settings, const QImage& image) {
 
 }  // namespace
 
-ExportPlan ExportPlan::of(ExportFile file) { return ExportPlan{ExportOutcome::produced, std::move(file), {}}; }
-ExportPlan ExportPlan::nothing(std::string reason) { return ExportPlan{ExportOutcome::nothing, std::nullopt, std::move(reason)}; }
-ExportPlan ExportPlan::failed(std::string reason) { return ExportPlan{ExportOutcome::failed, std::nullopt, std::move(reason)}; }
+ExportPlan ExportPlan::of(ExportFile file) {
+    return ExportPlan{ExportOutcome::produced, std::move(file), {}};
+}
+ExportPlan ExportPlan::nothing(std::string reason) {
+    return ExportPlan{ExportOutcome::nothing, std::nullopt, std::move(reason)};
+}
+ExportPlan ExportPlan::failed(std::string reason) {
+    return ExportPlan{ExportOutcome::failed, std::nullopt, std::move(reason)};
+}
 
 LogoFile LogoFile::read(const std::optional<std::string>& path) {
     LogoFile logo;
@@ -104,13 +110,9 @@ ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpe
         }
         if (auto problem = singleSymbolProblem(settings)) return imageNothing(*problem);
         const EncodeConfig config = settings.singleConfig();
-        return ImagePlan{ExportOutcome::produced, RasterRenderer::render(config, LabelCaption::hri(config.data), logo.image),
-                         {}};
-    } catch (const FormatError& e) {
-        return imageFailed(e.what());
-    } catch (const ArgumentError& e) {
-        return imageFailed(e.what());
-    } catch (const std::runtime_error& e) {
+        return ImagePlan{
+            ExportOutcome::produced, RasterRenderer::render(config, LabelCaption::hri(config.data), logo.image), {}};
+    } catch (const Error& e) {
         return imageFailed(e.what());
     }
 }
@@ -124,7 +126,7 @@ ExportPlan ExportActions::exportPng(const AppSettings& settings, const LabelSpec
     });
 }
 
-ExportPlan ExportActions::exportSvg(const AppSettings& settings, const std::optional<SizeResult>& size) {
+ExportPlan ExportActions::exportSvg(const AppSettings& settings, const std::optional<SizeResult>& /*size*/) {
     if (settings.labelOn)
         return ExportPlan::nothing("SVG export is for a single symbol; switch the label designer off to export one.");
     if (isCombo(settings.mode))
@@ -137,10 +139,7 @@ ExportPlan ExportActions::exportSvg(const AppSettings& settings, const std::opti
         LogoFile logo;
         if (logoUsedBy(config)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
-        double fraction = 0;
-        if (size && config.logoSideMm > 0 && size->physical.widthMm > 0)
-            fraction = config.logoSideMm / size->physical.widthMm;
-        std::string svg = SvgExporter::exportSvg(config, LabelCaption::hri(config.data), logo.bytes, fraction);
+        std::string svg = SvgExporter::exportSvg(config, LabelCaption::hri(config.data), logo.bytes);
         return ExportPlan::of({std::move(svg), "code.svg", kSvgType, {"svg"}});
     });
 }
@@ -166,8 +165,8 @@ ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::opti
         LogoFile logo;
         if (logoUsedBy(config)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
-        std::string pdf = PdfExporter::exportPdf(config, *size, LabelCaption::hri(config.data),
-                                                 settings.rulersInExports, logo.bytes);
+        std::string pdf =
+            PdfExporter::exportPdf(config, *size, LabelCaption::hri(config.data), settings.rulersInExports, logo.bytes);
         return ExportPlan::of({std::move(pdf), "code.pdf", kPdfType, {"pdf"}});
     });
 }
@@ -190,7 +189,7 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
         if (settings.logoSideMm > 0 && use2D(settings.mode)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
         std::string pdf = settings.labelOn && label ? LabelExport::sheetPdf(settings, *label, *batch, logo.bytes)
-                                                   : BatchPdf::build(*batch, settings.rulersInExports, logo.bytes);
+                                                    : BatchPdf::build(*batch, settings.rulersInExports, logo.bytes);
         return ExportPlan::of({std::move(pdf), "batch.pdf", kPdfType, {"pdf"}});
     });
 }
@@ -199,7 +198,7 @@ std::optional<std::string> saveExport(const std::string& bytes, const std::strin
     try {
         writeFileAtomically(path, bytes);
         return std::nullopt;
-    } catch (const std::runtime_error& e) {
+    } catch (const FileError& e) {
         return std::string(e.what());
     }
 }

@@ -59,7 +59,8 @@ struct ExportActions {
     static ExportPlan exportPng(const AppSettings& settings, const LabelSpec* label = nullptr);
 
     // "code.svg": the single symbol only (not with the label designer on, nor in combined or serialized
-    // modes).
+    // modes). The logo's square comes from the symbol itself (LogoGeometry); the size result is no
+    // longer read.
     static ExportPlan exportSvg(const AppSettings& settings, const std::optional<SizeResult>& size);
 
     // Serialized modes: the batch sheets. Label designer on with a spec: "label.pdf", one page of the

@@ -1,8 +1,5 @@
 #include "render/label_export.h"
 
-#include "render/workspace_png.h"
-
-#include <QFile>
 #include <QPainterPath>
 #include <QPen>
 #include <QTextLayout>
@@ -12,6 +9,10 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/model/page_flow.h"
+#include "core/sizing/logo_geometry.h"
+#include "core/sizing/symbol_image.h"
+#include "core/symbols/barcode_factory.h"
 #include "core/text.h"
 #include "render/batch_pdf.h"
 #include "render/element_painter.h"
@@ -95,6 +96,22 @@ EncodeConfig labelConfig(const AppSettings& s, Symbology symbology, const std::s
     return c;
 }
 
+// A symbol drawn from its elements into a rectangle of the label image: every module the largest
+// whole number of dots that fits (at least 1), the symbol centred on whole pixels. Scaling a rendered
+// image instead would give grey module edges and modules of uneven width. The rectangle is white
+// first, as an opaque symbol image covered it, so a background never shows through the quiet zones.
+void drawFittedSymbol(QPainter& painter, const EncodeConfig& config, const QRectF& rect,
+                      const QImage& logo = QImage()) {
+    const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+    const SymbolImage image = SymbolImage::fitted(config, symbol.columns, symbol.rows, rect.width(), rect.height());
+    painter.fillRect(rect, Qt::white);
+    painter.save();
+    painter.translate(std::round(rect.left() + (rect.width() - static_cast<double>(image.widthPx)) / 2),
+                      std::round(rect.top() + (rect.height() - static_cast<double>(image.heightPx)) / 2));
+    RasterRenderer::paintSymbol(painter, config, symbol, image, logo);
+    painter.restore();
+}
+
 void requireDrawableSize(const LabelSpec& spec) {
     if (!(std::isfinite(spec.wMm) && std::isfinite(spec.hMm) && spec.wMm > 0 && spec.hMm > 0))
         throw FormatError("The label needs a width and a height above 0 mm.");
@@ -117,11 +134,10 @@ QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& sp
     const double widthPx = std::round(a.wMm * k);
     const double heightPx = std::round(a.hMm * k);
     if (widthPx < 1 || heightPx < 1 || widthPx * heightPx > kMaxLabelPixels || widthPx > 1e6 || heightPx > 1e6)
-        throw FormatError("A " + text::fixed(a.wMm, 1) + " \u00d7 " + text::fixed(a.hMm, 1) + " mm label cannot be drawn at " +
-                          text::fixed(dpi, 0) + " dpi.");
+        throw FormatError("A " + text::fixed(a.wMm, 1) + " \u00d7 " + text::fixed(a.hMm, 1) +
+                          " mm label cannot be drawn at " + text::fixed(dpi, 0) + " dpi.");
     QImage image(static_cast<int>(widthPx), static_cast<int>(heightPx), QImage::Format_RGB32);
-    if (image.isNull())
-        throw FormatError("Not enough memory to draw the label at " + text::fixed(dpi, 0) + " dpi.");
+    if (image.isNull()) throw FormatError("Not enough memory to draw the label at " + text::fixed(dpi, 0) + " dpi.");
     image.setDotsPerMeterX(std::lround(dpi / 0.0254));
     image.setDotsPerMeterY(std::lround(dpi / 0.0254));
     image.fill(Qt::white);
@@ -130,25 +146,21 @@ QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& sp
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (a.bgImagePath) {
-        const QImage bg = loadLogo(a.bgImagePath);
+        // An unreadable background is left out: the label is still worth printing without it.
+        const QImage bg(QString::fromStdString(*a.bgImagePath));
         if (!bg.isNull()) painter.drawImage(QRectF(0, 0, image.width(), image.height()), bg);
     }
     const auto target = [k](const ElRect& r) { return QRectF(r.x * k, r.y * k, r.w * k, r.h * k); };
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (labelElementShown(a, "twoD", settings.mode)) {
-        if (const ElRect* r = a.el.find("twoD")) {
-            const QImage symbol =
-                RasterRenderer::render(labelConfig(settings, settings.twoDSymbology, texts.twoD, false, true),
-                                       std::nullopt, logo);
-            painter.drawImage(target(*r), symbol);
-        }
+        if (const ElRect* r = a.el.find("twoD"))
+            drawFittedSymbol(painter, labelConfig(settings, settings.twoDSymbology, texts.twoD, false, true),
+                             target(*r), logo);
     }
     if (labelElementShown(a, "oneD", settings.mode)) {
-        if (const ElRect* r = a.el.find("oneD")) {
-            const QImage symbol = RasterRenderer::render(
-                labelConfig(settings, settings.oneDSymbology, texts.oneD, texts.oneDElementString, false));
-            painter.drawImage(target(*r), symbol);
-        }
+        if (const ElRect* r = a.el.find("oneD"))
+            drawFittedSymbol(painter,
+                             labelConfig(settings, settings.oneDSymbology, texts.oneD, texts.oneDElementString, false),
+                             target(*r));
     }
     if (a.titleOn && !a.title.empty()) {
         if (const ElRect* r = a.el.find("title"))
@@ -160,7 +172,8 @@ QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& sp
             paintCentred(painter, QString::fromStdString(texts.hri), monospaceFont(hriFontMmFor(a, r->h) * k, &image),
                          r->x * k, r->y * k, r->w * k);
     }
-    if (a.framePrinted) dashedRect(painter, QRectF(0, 0, image.width(), image.height()), std::max(a.wMm * 0.002 * k, 1.0));
+    if (a.framePrinted)
+        dashedRect(painter, QRectF(0, 0, image.width(), image.height()), std::max(a.wMm * 0.002 * k, 1.0));
     painter.end();
     return image;
 }
@@ -178,44 +191,33 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
     const LabelSpec a = arrange(settings, spec, batch.items.front().serial());
 
     const bool rulers = settings.rulersInExports;
-    const double t = rulers ? 2 : 10;   // top and left margins
-    const double b = rulers ? 18 : 10;  // right and bottom margins: 16 mm to the ruler's far edge, 2 mm beyond
-    const double cellW = a.wMm + 3;
-    const double cellH = a.hMm + 3;
-    const double pageWidthMm = batch.effectiveWidthMm();
-    const auto columns =
-        static_cast<std::size_t>(std::max(1.0, std::floor((pageWidthMm - t - b + 3) / cellW)));
+    const PageFlow flow = batch.labelSheetFlow(a.wMm, a.hMm, rulers);
     const std::size_t n = batch.items.size();
-    if (cellW > pageWidthMm - t - b + 3 + 1e-6)
+    if (!flow.fitsAcross())
         throw FormatError("A " + text::fixed(a.wMm, 1) + " mm wide label does not fit the " +
-                          text::fixed(pageWidthMm - t - b, 1) + " mm between the page's margins.");
-    const std::size_t rowCount = (n + columns - 1) / columns;
-    const bool continuous = isContinuous(batch.pageFormat);
-    const double pageHeightMm =
-        continuous ? static_cast<double>(rowCount) * cellH + t + b : batch.effectiveHeightMm();
-    const double contentHeight = pageHeightMm - t - b;
-    if (cellH > contentHeight + 1e-6)
+                          text::fixed(flow.contentWidthMm(), 1) + " mm between the page's margins.");
+    if (flow.pitchYMm > flow.contentHeightMm() + kFlowToleranceMm)
         throw FormatError("A " + text::fixed(a.hMm, 1) + " mm tall label does not fit the " +
-                          text::fixed(contentHeight, 1) + " mm between the page's margins.");
-    const auto rowsPerPage = static_cast<std::size_t>(std::floor((contentHeight + 1e-6) / cellH));
+                          text::fixed(flow.contentHeightMm(), 1) + " mm between the page's margins.");
 
     // The symbols: every item at the run's symbol size, fitted into the element's rectangle.
-    const bool show2 = labelElementShown(a, "twoD", settings.mode) && a.el.contains("twoD") && batch.twoDConfig &&
-                       batch.twoDSize;
-    const bool show1 = labelElementShown(a, "oneD", settings.mode) && a.el.contains("oneD") && batch.oneDConfig &&
-                       batch.oneDSize;
+    const bool show2 =
+        labelElementShown(a, "twoD", settings.mode) && a.el.contains("twoD") && batch.twoDConfig && batch.twoDSize;
+    const bool show1 =
+        labelElementShown(a, "oneD", settings.mode) && a.el.contains("oneD") && batch.oneDConfig && batch.oneDSize;
     std::optional<RunSymbol> two, one;
     if (show2) two = RunSymbol::of(*batch.twoDConfig, *batch.twoDSize);
     if (show1) one = RunSymbol::of(*batch.oneDConfig, *batch.oneDSize);
 
+    // The logo covers the same modules as on the symbol it was budgeted for, whatever the rectangle's
+    // scale.
     QImage logo;
-    double logoFraction = 0;
+    std::optional<LogoGeometry> logoGeometry;
     if (two && logoBytes && settings.safeLogoSideMm() > 0) {
-        const LabelNaturalSizes natural = labelNaturalSizes(a, settings);
-        if (natural.twoD && natural.twoD->w > 0) {
-            logo = decodeLogo(*logoBytes);
-            logoFraction = std::clamp(settings.safeLogoSideMm() / natural.twoD->w, 0.0, 0.9);
-        }
+        EncodeConfig withLogo = *batch.twoDConfig;
+        withLogo.logoSideMm = settings.safeLogoSideMm();
+        logoGeometry = LogoGeometry::forConfig(withLogo, two->modules);
+        if (logoGeometry) logo = decodeLogo(*logoBytes);
     }
 
     struct Item {
@@ -233,8 +235,8 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
         items.push_back(std::move(it));
     }
 
-    const QSizeF pagePt(mmToPt(pageWidthMm), mmToPt(pageHeightMm));
-    const QRectF contentMm(t, t, pageWidthMm - t - b, pageHeightMm - t - b);
+    const QSizeF pagePt(mmToPt(flow.pageWidthMm), mmToPt(flow.pageHeightMm));
+    const QRectF contentMm(flow.contentLeftMm(), flow.contentTopMm(), flow.contentWidthMm(), flow.contentHeightMm());
     std::optional<PdfRuler> ruler;
     if (rulers) ruler = PdfRuler::build(contentMm.width(), contentMm.height(), settings.safeDpi());
 
@@ -250,43 +252,44 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
     const auto rect = [](double x, double y, const ElRect& r) {
         return QRectF(mmToPt(x + r.x), mmToPt(y + r.y), mmToPt(r.w), mmToPt(r.h));
     };
-    for (std::size_t row = 0; row < rowCount; ++row) {
-        const std::size_t onPage = continuous ? row : row % rowsPerPage;
-        if (row > 0 && onPage == 0) {
+    int page = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Item& it = items[i];
+        const FlowPosition slot = flow.position(i);
+        if (slot.page != page) {
             if (ruler) drawRulers(painter, *ruler, contentMm);
             doc.newPage(pagePt);
+            page = slot.page;
         }
-        for (std::size_t col = 0; col < columns && row * columns + col < n; ++col) {
-            const Item& it = items[row * columns + col];
-            const double x = t + static_cast<double>(col) * cellW + 1.5;
-            const double y = t + static_cast<double>(onPage) * cellH + 1.5;
-            const QRectF box(mmToPt(x), mmToPt(y), mmToPt(a.wMm), mmToPt(a.hMm));
+        const double x = slot.xMm;
+        const double y = slot.yMm;
+        const QRectF box(mmToPt(x), mmToPt(y), mmToPt(a.wMm), mmToPt(a.hMm));
+        painter.save();
+        painter.setClipRect(box);
+        if (it.twoD && r2) {
+            const QRectF target = rect(x, y, *r2);
+            const double scale = std::min(r2->w / two->widthMm, r2->h / two->heightMm);
+            const double modulePt = mmToPt(two->moduleMm * scale);
+            drawSymbol(painter, *it.twoD, target, modulePt);
+            if (logoGeometry) drawLogo(painter, logo, *logoGeometry, target, modulePt);
+        }
+        if (it.oneD && r1) {
+            const QRectF target = rect(x, y, *r1);
+            drawSymbol(painter, *it.oneD, target, mmToPt(one->moduleMm * r1->w / one->widthMm));
+        }
+        if (drawTitle)
+            paintCentred(painter, title, pdfSansFont(mmToPt(titleFontMm(rt->h)), true), mmToPt(x + rt->x),
+                         mmToPt(y + rt->y), mmToPt(rt->w));
+        if (rh && !it.hri.empty())
+            paintCentred(painter, QString::fromStdString(it.hri), pdfSansFont(mmToPt(hriFontMmFor(a, rh->h))),
+                         mmToPt(x + rh->x), mmToPt(y + rh->y), mmToPt(rh->w));
+        painter.restore();
+        if (a.framePrinted) {
             painter.save();
-            painter.setClipRect(box);
-            if (it.twoD && r2) {
-                const QRectF target = rect(x, y, *r2);
-                const double scale = std::min(r2->w / two->widthMm, r2->h / two->heightMm);
-                drawSymbol(painter, *it.twoD, target, mmToPt(two->moduleMm * scale));
-                if (!logo.isNull()) drawLogo(painter, logo, target, mmToPt(r2->w * logoFraction));
-            }
-            if (it.oneD && r1) {
-                const QRectF target = rect(x, y, *r1);
-                drawSymbol(painter, *it.oneD, target, mmToPt(one->moduleMm * r1->w / one->widthMm));
-            }
-            if (drawTitle)
-                paintCentred(painter, title, pdfSansFont(mmToPt(titleFontMm(rt->h)), true), mmToPt(x + rt->x),
-                             mmToPt(y + rt->y), mmToPt(rt->w));
-            if (rh && !it.hri.empty())
-                paintCentred(painter, QString::fromStdString(it.hri), pdfSansFont(mmToPt(hriFontMmFor(a, rh->h))),
-                             mmToPt(x + rh->x), mmToPt(y + rh->y), mmToPt(rh->w));
+            painter.setPen(QPen(Qt::black, 0.3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
             painter.restore();
-            if (a.framePrinted) {
-                painter.save();
-                painter.setPen(QPen(Qt::black, 0.3));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(box);
-                painter.restore();
-            }
         }
     }
     if (ruler) drawRulers(painter, *ruler, contentMm);

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/sizing/dpi.h"
+#include "core/sizing/logo_geometry.h"
 #include "core/symbols/barcode_factory.h"
 #include "core/symbols/layout.h"
 #include "core/text.h"
@@ -106,16 +107,11 @@ std::string PdfExporter::exportPdf(const EncodeConfig& config, const SizeResult&
     paintSymbol(painter, config, symbol, mmToPt(w), mmToPt(hs));
 
     if (withLogo) {
-        const double sidePt = mmToPt(config.logoSideMm + 1);
-        const QRectF square(mmToPt(w) / 2 - sidePt / 2, mmToPt(hs) / 2 - sidePt / 2, sidePt, sidePt);
-        painter.save();
-        painter.setClipRect(QRectF(0, 0, mmToPt(w), mmToPt(hs)));
-        painter.fillRect(square, Qt::white);
-        // The logo keeps its configured side; the extra millimetre is a white margin around it.
-        const double logoPt = mmToPt(config.logoSideMm);
-        drawImageContained(painter, logo, square.adjusted((sidePt - logoPt) / 2, (sidePt - logoPt) / 2,
-                                                          -(sidePt - logoPt) / 2, -(sidePt - logoPt) / 2));
-        painter.restore();
+        // paintSymbol centres the symbol in its box at the configuration's module size.
+        const double modulePt =
+            static_cast<double>(Dpi::moduleDots(config.xDimensionMm, config.dpi)) / config.dpi * 72.0;
+        if (const auto g = LogoGeometry::forConfig(config, std::max(symbol.columns, symbol.rows)))
+            drawLogo(painter, logo, *g, QRectF(0, 0, mmToPt(w), mmToPt(hs)), modulePt);
     }
 
     if (caption.isNotEmpty()) {

@@ -14,9 +14,15 @@ void PdfRulerPiece::draw(QPainter& painter, QPointF topLeftPt) const {
     painter.scale(pointsPerDot, pointsPerDot);
     const double width = boxPt.width() / pointsPerDot, height = boxPt.height() / pointsPerDot;
     switch (kind) {
-        case Kind::horizontal: Ruler::paintHorizontal(painter, width, height, dpi); break;
-        case Kind::vertical: Ruler::paintVertical(painter, width, height, dpi); break;
-        case Kind::vernier: Ruler::paintVernier(painter, dpi); break;
+        case Kind::horizontal:
+            Ruler::paintHorizontal(painter, width, height, dpi);
+            break;
+        case Kind::vertical:
+            Ruler::paintVertical(painter, width, height, dpi);
+            break;
+        case Kind::vernier:
+            Ruler::paintVernier(painter, dpi);
+            break;
     }
     painter.restore();
 }

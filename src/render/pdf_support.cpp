@@ -1,13 +1,13 @@
 #include "render/pdf_support.h"
 
-#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
+#include "core/errors.h"
+#include "core/sizing/logo_geometry.h"
 #include "render/element_painter.h"
 
 namespace kavelo {
@@ -31,14 +31,15 @@ void exactMediaBoxes(QByteArray& pdf, const std::vector<QSizeF>& pages) {
     if (boxes.size() != pages.size()) return;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const auto [from, to] = boxes[i];
-        const QList<QByteArray> parts = pdf.mid(from, to - from).simplified().split(' ');
-        if (parts.size() != 4) continue;
+        const QList<QByteArray> numbers = pdf.mid(from, to - from).simplified().split(' ');
+        if (numbers.size() != 4) continue;
         bool ok = false;
-        const double roundedHeight = parts[3].toDouble(&ok);
+        const double roundedHeight = numbers[3].toDouble(&ok);
         if (!ok) continue;
         const double bottom = roundedHeight - pages[i].height();
         QByteArray exact = "0 " + QByteArray::number(bottom, 'f', 4) + " " +
-                           QByteArray::number(pages[i].width(), 'f', 4) + " " + QByteArray::number(std::lround(roundedHeight));
+                           QByteArray::number(pages[i].width(), 'f', 4) + " " +
+                           QByteArray::number(std::lround(roundedHeight));
         if (exact.size() > to - from) continue;
         exact.append(QByteArray(to - from - exact.size(), ' '));
         pdf.replace(from, to - from, exact);
@@ -60,7 +61,7 @@ PdfDocument::PdfDocument(QSizeF firstPagePt, const QString& title) : buffer_(&by
     writer_->setPageLayout(QPageLayout(exactPageSize(firstPagePt), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                        QPageLayout::Point, QMarginsF(0, 0, 0, 0)));
     pages_.push_back(firstPagePt);
-    if (!painter_.begin(writer_.get())) throw std::runtime_error("The PDF writer could not start a document.");
+    if (!painter_.begin(writer_.get())) throw Error("The PDF writer could not start a document.");
     painter_.setRenderHint(QPainter::LosslessImageRendering);
 }
 
@@ -71,14 +72,14 @@ PdfDocument::~PdfDocument() {
 void PdfDocument::newPage(QSizeF pagePt) {
     writer_->setPageSize(exactPageSize(pagePt));
     writer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    if (!writer_->newPage()) throw std::runtime_error("The PDF writer could not start a new page.");
+    if (!writer_->newPage()) throw Error("The PDF writer could not start a new page.");
     pages_.push_back(pagePt);
 }
 
 std::string PdfDocument::finish() {
-    if (!painter_.end()) throw std::runtime_error("The PDF writer could not finish the document.");
+    if (!painter_.end()) throw Error("The PDF writer could not finish the document.");
     buffer_.close();
-    if (!bytes_.startsWith("%PDF")) throw std::runtime_error("The PDF writer produced no document.");
+    if (!bytes_.startsWith("%PDF")) throw Error("The PDF writer produced no document.");
     exactMediaBoxes(bytes_, pages_);
     return std::string(bytes_.constData(), static_cast<std::size_t>(bytes_.size()));
 }
@@ -103,6 +104,20 @@ void drawImageContained(QPainter& painter, const QImage& image, const QRectF& bo
     const QRectF target(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
                         size.width(), size.height());
     painter.drawImage(target, image);
+}
+
+void drawLogo(QPainter& painter, const QImage& logo, const LogoGeometry& geometry, const QRectF& symbolBoxPt,
+              double modulePt) {
+    if (logo.isNull() || !(modulePt > 0)) return;
+    const double corner = geometry.symbolModules * modulePt / 2;
+    const QPointF origin = symbolBoxPt.center() - QPointF(corner, corner);
+    const double so = geometry.squareOffsetModules() * modulePt, ss = geometry.squareModules * modulePt;
+    const double lo = geometry.logoOffsetModules() * modulePt, ls = geometry.logoModules * modulePt;
+    painter.save();
+    painter.setClipRect(symbolBoxPt, Qt::IntersectClip);
+    painter.fillRect(QRectF(origin + QPointF(so, so), QSizeF(ss, ss)), Qt::white);
+    drawImageContained(painter, logo, QRectF(origin + QPointF(lo, lo), QSizeF(ls, ls)));
+    painter.restore();
 }
 
 std::string imagePagePdf(const QImage& image, double dpi) {

@@ -14,8 +14,12 @@
 
 namespace kavelo {
 
+struct LogoGeometry;
+
 inline constexpr double kPointsPerMm = 72.0 / 25.4;
-inline double mmToPt(double mm) { return mm * kPointsPerMm; }
+inline double mmToPt(double mm) {
+    return mm * kPointsPerMm;
+}
 
 // A PDF document written to memory. One user unit is one point, pages have exactly the size asked for
 // and no margins, and images are embedded losslessly: a JPEG-blurred barcode image is a broken barcode.
@@ -30,7 +34,7 @@ public:
     QPaintDevice* device() { return writer_.get(); }
     // Starts the next page, which may have another size.
     void newPage(QSizeF pagePt);
-    // Ends the document and returns its bytes; std::runtime_error when the writer did not produce one.
+    // Ends the document and returns its bytes; Error when the writer did not produce one.
     std::string finish();
 
 private:
@@ -49,6 +53,12 @@ void paintPdfElements(QPainter& painter, const std::vector<LayoutElement>& eleme
 
 // Draws an image scaled to fit the box ("contain": aspect ratio kept), centred in it.
 void drawImageContained(QPainter& painter, const QImage& image, const QRectF& box);
+
+// The logo on a matrix symbol drawn with modules of `modulePt`, centred in `symbolBoxPt` (quiet zone
+// included): the white square of whole modules and the logo fitted ("contain") into its box, both from
+// LogoGeometry, clipped to the box.
+void drawLogo(QPainter& painter, const QImage& logo, const LogoGeometry& geometry, const QRectF& symbolBoxPt,
+              double modulePt);
 
 // A one-page PDF holding the image at its print size: image pixels / dpi inches on each side.
 std::string imagePagePdf(const QImage& image, double dpi);

@@ -10,10 +10,12 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/sizing/dpi.h"
+#include "core/sizing/logo_geometry.h"
 #include "core/symbols/barcode_factory.h"
 #include "core/symbols/layout.h"
 #include "render/element_painter.h"
@@ -22,46 +24,13 @@ namespace kavelo {
 
 namespace {
 
-double dotsOf(double mm, double dpi) { return mm / 25.4 * dpi; }
+double dotsOf(double mm, double dpi) {
+    return mm / 25.4 * dpi;
+}
 
 QImage whiteImage(long long width, long long height) {
     QImage image(static_cast<int>(std::max(1LL, width)), static_cast<int>(std::max(1LL, height)), QImage::Format_RGB32);
     image.fill(Qt::white);
-    return image;
-}
-
-QImage render1d(const EncodeConfig& config, const Symbol& symbol, long long m) {
-    const long long qL = m * quietZoneModules(config.symbology);
-    const long long qR = m * rightQuietZoneModules(config.symbology);
-    const long long s = m * symbol.columns;
-    const double g = dotsOf(config.barHeightMm, config.dpi);
-    const double gap = 0.04 * g;
-    const double f = 0.18 * g;
-    QImage image = whiteImage(s + qL + qR, std::lround(g + f + gap + 2.0 * qL));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(qL, qL);
-    paintElements(painter, layout(symbol, s, g + f + gap, LayoutOptions{true, f, gap}));
-    return image;
-}
-
-QImage render2d(const EncodeConfig& config, const Symbol& symbol, long long m, const QImage& logo) {
-    const long long q = m * quietZoneModules(config.symbology);
-    const int n = std::max(symbol.columns, symbol.rows);
-    const long long s = m * n;
-    const long long d = 2 * q + s;
-    QImage image = whiteImage(d, d);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.save();
-    painter.translate(q, q);
-    paintElements(painter, layout(symbol, s, s));
-    painter.restore();
-    if (config.logoSideMm > 0) {
-        const double l = dotsOf(config.logoSideMm, config.dpi);
-        painter.fillRect(RasterRenderer::centredModuleHole(n, l, m, q), Qt::white);
-        if (!logo.isNull()) painter.drawImage(QRectF((d - l) / 2.0, (d - l) / 2.0, l, l), logo);
-    }
     return image;
 }
 
@@ -75,19 +44,52 @@ void noFlush(png_structp) {}
 }  // namespace
 
 QRect RasterRenderer::centredModuleHole(int moduleCount, double logoDots, long long moduleDots, long long quietDots) {
-    long long k = std::max(1L, std::lround(logoDots / static_cast<double>(moduleDots)));
-    if ((moduleCount - k) % 2 != 0) ++k;
-    k = std::min<long long>(k, moduleCount);
-    const long long o = quietDots + (moduleCount - k) / 2 * moduleDots;
-    return QRect(static_cast<int>(o), static_cast<int>(o), static_cast<int>(k * moduleDots), static_cast<int>(k * moduleDots));
+    // At 25.4 dpi a millimetre is a dot.
+    const LogoGeometry g = LogoGeometry::forSymbol(moduleCount, logoDots, moduleDots, 25.4);
+    const long long o = quietDots + g.squareOffsetModules() * moduleDots;
+    const long long side = g.squareModules * moduleDots;
+    return QRect(static_cast<int>(o), static_cast<int>(o), static_cast<int>(side), static_cast<int>(side));
 }
 
-QImage RasterRenderer::render(const EncodeConfig& config, const std::optional<LabelCaption>& caption, const QImage& logo) {
-    const long long m = Dpi::moduleDots(config.xDimensionMm, config.dpi);
+void RasterRenderer::paintSymbol(QPainter& painter, const EncodeConfig& config, const Symbol& symbol,
+                                 const SymbolImage& image, const QImage& logo) {
+    if (image.empty()) return;
+    const long long m = image.moduleDots;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, 0, static_cast<int>(image.widthPx), static_cast<int>(image.heightPx)), Qt::white);
+    painter.translate(static_cast<double>(image.boxLeftPx), static_cast<double>(image.boxTopPx));
+    if (is2D(config.symbology)) {
+        paintElements(painter, layout(symbol, static_cast<double>(image.boxWidthPx), image.boxHeightPx));
+        // The dead-space in modules, drawn at this image's module: a label that draws the symbol at
+        // another module size clears the same modules.
+        if (const auto g = LogoGeometry::forConfig(config, std::max(symbol.columns, symbol.rows))) {
+            const long long o = g->squareOffsetModules() * m, side = g->squareModules * m;
+            painter.fillRect(
+                QRect(static_cast<int>(o), static_cast<int>(o), static_cast<int>(side), static_cast<int>(side)),
+                Qt::white);
+            const double lo = g->logoOffsetModules() * static_cast<double>(m);
+            const double ls = g->logoModules * static_cast<double>(m);
+            if (!logo.isNull()) painter.drawImage(QRectF(lo, lo, ls, ls), logo);
+        }
+    } else {
+        paintElements(painter, layout(symbol, static_cast<double>(image.boxWidthPx), image.boxHeightPx,
+                                      LayoutOptions{true, image.textHeightPx, image.textGapPx}));
+    }
+    painter.restore();
+}
+
+QImage RasterRenderer::render(const EncodeConfig& config, const std::optional<LabelCaption>& caption,
+                              const QImage& logo) {
     // forConfig fixes the QR version and Data Matrix size the sizer reported, so the image and the
     // size readout agree; encode raises FormatError before anything is drawn.
     const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
-    QImage image = is2D(config.symbology) ? render2d(config, symbol, m, logo) : render1d(config, symbol, m);
+    const SymbolImage geometry = SymbolImage::of(config, symbol.columns, symbol.rows);
+    QImage image = whiteImage(geometry.widthPx, geometry.heightPx);
+    {
+        QPainter painter(&image);
+        paintSymbol(painter, config, symbol, geometry, logo);
+    }
     if (caption && caption->isNotEmpty()) return addCaption(image, *caption, config.dpi);
     return image;
 }
@@ -150,7 +152,7 @@ std::string encodePng(const QImage& image, std::optional<double> dpi) {
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("PNG encoding failed");
+        throw Error("PNG encoding failed");
     }
     png_set_write_fn(png, &out, appendBytes, noFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(rgba.width()), static_cast<png_uint_32>(rgba.height()), 8,
@@ -178,6 +180,8 @@ std::string encodePng(const QImage& image, std::optional<double> dpi) {
     return out;
 }
 
-std::string RasterRenderer::toPng(const QImage& image, double dpi) { return encodePng(image, dpi); }
+std::string RasterRenderer::toPng(const QImage& image, double dpi) {
+    return encodePng(image, dpi);
+}
 
 }  // namespace kavelo

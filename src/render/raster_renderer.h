@@ -1,11 +1,14 @@
 #pragma once
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <optional>
 #include <string>
 
 #include "core/model/caption.h"
 #include "core/model/encode_config.h"
+#include "core/sizing/symbol_image.h"
+#include "core/symbols/barcode_factory.h"
 
 namespace kavelo {
 
@@ -24,8 +27,15 @@ struct RasterRenderer {
     // The caption band under an image: the text wrapped at the image width less the side margins.
     static QImage addCaption(const QImage& image, const LabelCaption& caption, double dpi);
 
-    // The white square for a logo of side logoDots in a symbol of moduleCount modules: whole modules,
-    // centred, leaving the same number of modules on both sides.
+    // Paints a symbol's raster image (laid out by SymbolImage) with its top-left corner at the painter's
+    // origin: white over the whole image, the modules and the human-readable band in black, and for a
+    // 2D symbol with a logo the white square of LogoGeometry with the logo stretched into its box. The
+    // designed label draws its symbols through it too, at the module that fits their rectangles.
+    static void paintSymbol(QPainter& painter, const EncodeConfig& config, const Symbol& symbol,
+                            const SymbolImage& image, const QImage& logo = QImage());
+
+    // The white square for a logo of side logoDots in a symbol of moduleCount modules, in image
+    // coordinates (LogoGeometry at one dot per millimetre).
     static QRect centredModuleHole(int moduleCount, double logoDots, long long moduleDots, long long quietDots);
 };
 

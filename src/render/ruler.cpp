@@ -18,7 +18,9 @@ constexpr double kThickMm = 0.18;
 constexpr double kVernierThickMm = 0.2;
 
 // A stroke width in dots, kept visible at low resolutions and from smearing at high ones.
-double stroke(double dpi, double mm) { return std::clamp(mm / 25.4 * dpi, 0.6, 6.0); }
+double stroke(double dpi, double mm) {
+    return std::clamp(mm / 25.4 * dpi, 0.6, 6.0);
+}
 
 struct Tick {
     double lengthMm;
@@ -69,7 +71,9 @@ QImage record(long long width, long long height, const std::function<void(QPaint
 
 }  // namespace
 
-long long Ruler::bandPx(double dpi) { return Dpi::dots(kBandMm, dpi); }
+long long Ruler::bandPx(double dpi) {
+    return Dpi::dots(kBandMm, dpi);
+}
 
 void Ruler::paintHorizontal(QPainter& p, double width, double height, double dpi) {
     const double d = dpi / 25.4;
@@ -135,7 +139,9 @@ QImage Ruler::vernier(double dpi) {
     return record(b, b, [&](QPainter& p) { paintVernier(p, dpi); });
 }
 
-std::string Ruler::png(const QImage& image) { return encodePng(image, std::nullopt); }
+std::string Ruler::png(const QImage& image) {
+    return encodePng(image, std::nullopt);
+}
 
 QImage Ruler::addRulers(const QImage& image, double dpi) {
     const long long b = bandPx(dpi);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/sizing/logo_geometry.h"
 #include "core/symbols/barcode_factory.h"
 #include "core/symbols/layout.h"
 #include "core/text.h"
@@ -15,7 +16,9 @@ namespace {
 
 constexpr const char* kSvgNs = "http://www.w3.org/2000/svg";
 
-std::string f5(double v) { return text::fixed(v, 5); }
+std::string f5(double v) {
+    return text::fixed(v, 5);
+}
 
 // Text inside the symbol's own drawing: every character that could end an attribute or a tag.
 std::string escapeHtml(const std::string& s) {
@@ -23,13 +26,26 @@ std::string escapeHtml(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            case '/': out += "&#47;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            case '/':
+                out += "&#47;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -111,11 +127,15 @@ std::optional<std::string> SvgExporter::imageMediaType(const std::string& bytes)
     return std::nullopt;
 }
 
-double SvgExporter::innerHeight(const EncodeConfig& config) { return is2D(config.symbology) ? 600.0 : 240.0; }
+double SvgExporter::innerHeight(const EncodeConfig& config) {
+    return is2D(config.symbology) ? 600.0 : 240.0;
+}
 
-std::string SvgExporter::innerSvg(const EncodeConfig& config) {
-    const double h = innerHeight(config);
-    const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+namespace {
+
+std::string innerSvgOf(const EncodeConfig& config, const Symbol& symbol) {
+    const double h = SvgExporter::innerHeight(config);
+    const double kWidth = SvgExporter::kWidth;
     const bool withText = !is2D(config.symbology);
     const double textHeight = 0.2 * h;
 
@@ -160,6 +180,12 @@ std::string SvgExporter::innerSvg(const EncodeConfig& config) {
     return out;
 }
 
+}  // namespace
+
+std::string SvgExporter::innerSvg(const EncodeConfig& config) {
+    return innerSvgOf(config, BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data));
+}
+
 std::string SvgExporter::wrapWithCaption(const std::string& inner, const LabelCaption& caption, double innerHeight) {
     const double font = kCaptionFont;
     const auto perLine = static_cast<std::size_t>(std::clamp(std::floor(576 / (0.62 * font)), 8.0, 99999.0));
@@ -173,25 +199,37 @@ std::string SvgExporter::wrapWithCaption(const std::string& inner, const LabelCa
                 "\" fill=\"#000000\">" + escapeText(lines[i]) + "</text>";
     }
     const double total = static_cast<double>(lines.size()) * 1.4 * font + 0.8 * font + 0.5 * font + innerHeight;
+    // A nested svg without a box of its own fills its whole parent and centres its view box there, which
+    // would push the symbol down into the caption; pin it to its 600 × innerHeight box at the top.
+    std::string placed = inner;
+    if (placed.rfind("<svg", 0) == 0) {
+        if (const auto end = placed.find('>'); end != std::string::npos)
+            placed.insert(end,
+                          " x=\"0\" y=\"0\" width=\"" + number(kWidth) + "\" height=\"" + number(innerHeight) + "\"");
+    }
     return std::string("<svg xmlns=\"") + kSvgNs + "\" width=\"" + number(kWidth) + "\" height=\"" + number(total) +
-           "\" viewBox=\"0 0 " + number(kWidth) + " " + number(total) + "\">" + inner + body + "</svg>";
+           "\" viewBox=\"0 0 " + number(kWidth) + " " + number(total) + "\">" + placed + body + "</svg>";
 }
 
 std::string SvgExporter::exportSvg(const EncodeConfig& config, const LabelCaption& caption,
-                                   const std::optional<std::string>& logoBytes, double logoFraction) {
+                                   const std::optional<std::string>& logoBytes) {
     const double h = innerHeight(config);
-    std::string inner = innerSvg(config);
-    if (is2D(config.symbology) && logoBytes && config.logoSideMm > 0) {
+    const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+    std::string inner = innerSvgOf(config, symbol);
+    const int n = std::max(symbol.columns, symbol.rows);
+    const std::optional<LogoGeometry> g = logoBytes ? LogoGeometry::forConfig(config, n) : std::nullopt;
+    if (g) {
         const std::optional<std::string> type = imageMediaType(*logoBytes);
         if (!type) throw FormatError("The logo file is neither a PNG nor a JPEG image.");
-        const double f = std::clamp(std::isfinite(logoFraction) ? logoFraction : 0.0, 0.0, 0.5);
-        const double s = f * kWidth;
-        const double x0 = (kWidth - s) / 2;
-        const double y0 = (h - s) / 2;
-        const std::string logo = "<rect x=\"" + number(x0 - 2) + "\" y=\"" + number(y0 - 2) + "\" width=\"" +
-                                 number(s + 4) + "\" height=\"" + number(s + 4) + "\" fill=\"#ffffff\"/>" +
-                                 "<image x=\"" + number(x0) + "\" y=\"" + number(y0) + "\" width=\"" + number(s) +
-                                 "\" height=\"" + number(s) + "\" href=\"data:" + *type + ";base64," +
+        // The symbol fills the 600-unit box edge to edge (no quiet zone), centred on both axes.
+        const double u = std::min(kWidth / symbol.columns, h / symbol.rows);
+        const double x = (kWidth - u * n) / 2, y = (h - u * n) / 2;
+        const double so = g->squareOffsetModules() * u, ss = g->squareModules * u;
+        const double lo = g->logoOffsetModules() * u, ls = g->logoModules * u;
+        const std::string logo = "<rect x=\"" + number(x + so) + "\" y=\"" + number(y + so) + "\" width=\"" +
+                                 number(ss) + "\" height=\"" + number(ss) + "\" fill=\"#ffffff\"/>" + "<image x=\"" +
+                                 number(x + lo) + "\" y=\"" + number(y + lo) + "\" width=\"" + number(ls) +
+                                 "\" height=\"" + number(ls) + "\" href=\"data:" + *type + ";base64," +
                                  base64(*logoBytes) + "\"/>";
         inner.insert(inner.find("</svg>"), logo);
     }

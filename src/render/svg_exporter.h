@@ -14,16 +14,18 @@ struct SvgExporter {
     static constexpr double kWidth = 600;
     static constexpr double kCaptionFont = 18;
 
-    // `logoFraction` is the logo's share of the symbol width (limited to half of it). FormatError when
-    // the symbology cannot carry the data, or when the logo bytes are neither PNG nor JPEG.
+    // The logo's white square and box come from LogoGeometry at the configuration's module, drawn in
+    // this document's own module. FormatError when the symbology cannot carry the data, or when the logo
+    // bytes are neither PNG nor JPEG.
     static std::string exportSvg(const EncodeConfig& config, const LabelCaption& caption,
-                                 const std::optional<std::string>& logoBytes, double logoFraction);
+                                 const std::optional<std::string>& logoBytes);
 
     // The symbol alone: an svg element with a viewBox of 600 × innerHeight and no width or height.
     static std::string innerSvg(const EncodeConfig& config);
     // 600 for a 2D symbol, 240 for a linear one.
     static double innerHeight(const EncodeConfig& config);
-    // The document with the caption lines under the inner SVG.
+    // The document with the caption lines under the inner SVG, which is given its 600 × innerHeight box at
+    // the top (x, y, width and height on the nested svg element).
     static std::string wrapWithCaption(const std::string& inner, const LabelCaption& caption, double innerHeight);
 
     // The media type of an embedded image from its first bytes: "image/png", "image/jpeg", or none.

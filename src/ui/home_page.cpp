@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -51,8 +50,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(color_);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text_, Qt::ElideRight, width()));
     }
 
 private:
@@ -70,10 +68,10 @@ struct CommandSpec {
 
 // The toolbar, in order. The theme button's label and icon follow the stored mode.
 constexpr CommandSpec kCommands[] = {
-    {"theme", "Dark", IconKind::moon},           {"open", "Open", IconKind::folder},
-    {"save", "Save", IconKind::floppy},          {"pickLogo", "Pick logo", IconKind::photo},
-    {"copy", "Copy", IconKind::clipboard},       {"png", "PNG", IconKind::photoFilled},
-    {"svg", "SVG", IconKind::document},          {"pdf", "PDF", IconKind::richDocument},
+    {"theme", "Dark", IconKind::moon},     {"open", "Open", IconKind::folder},
+    {"save", "Save", IconKind::floppy},    {"pickLogo", "Pick logo", IconKind::photo},
+    {"copy", "Copy", IconKind::clipboard}, {"png", "PNG", IconKind::photoFilled},
+    {"svg", "SVG", IconKind::document},    {"pdf", "PDF", IconKind::richDocument},
     {"about", "About", IconKind::info},
 };
 
@@ -120,7 +118,9 @@ HomePage::HomePage(StoreBridge& bridge, Dialogs& dialogs, bool platformDark, QWi
     refreshTitle();
 }
 
-HomePage::~HomePage() { qApp->removeEventFilter(this); }
+HomePage::~HomePage() {
+    qApp->removeEventFilter(this);
+}
 
 void HomePage::buildToolBar() {
     toolBar_ = new QToolBar("Commands", this);
@@ -201,7 +201,8 @@ void HomePage::buildMenus() {
     };
     add(file, "&Open\u2026", standard(QKeySequence::Open), &StudioCommands::open);
     add(file, "&Save", standard(QKeySequence::Save), &StudioCommands::save);
-    add(file, "Save &As\u2026", standard(QKeySequence::SaveAs, {QKeySequence("Ctrl+Shift+S")}), &StudioCommands::saveAs);
+    add(file, "Save &As\u2026", standard(QKeySequence::SaveAs, {QKeySequence("Ctrl+Shift+S")}),
+        &StudioCommands::saveAs);
     file->addSeparator();
     add(file, "Pick &Logo\u2026", {}, &StudioCommands::pickLogo);
     file->addSeparator();
@@ -320,16 +321,16 @@ void HomePage::applyTheme() {
         more->setAccessibleName("More commands");
         more->setCursor(Qt::PointingHandCursor);
     }
-    toolBar_->setStyleSheet(QString("QToolBar { background: %1; border: none; border-bottom: 1px solid %2; spacing: 2px; }"
-                                    "QToolButton { color: %3; font-size: 11px; border: none; border-radius: 6px;"
-                                    " padding: 3px 6px; }"
-                                    "QToolButton:hover { background: %4; }"
-                                    "QToolButton:pressed { background: %5; }"
-                                    "QToolButton#qt_toolbar_ext_button { padding: 0px; }")
-                                .arg(theme::css(theme::toolbar()), theme::css(theme::divider()),
-                                     theme::css(theme::secondaryText()),
-                                     isDark ? "rgba(255,255,255,0.08)" : "rgba(0,0,0,0.06)",
-                                     isDark ? "rgba(255,255,255,0.14)" : "rgba(0,0,0,0.12)"));
+    toolBar_->setStyleSheet(
+        QString("QToolBar { background: %1; border: none; border-bottom: 1px solid %2; spacing: 2px; }"
+                "QToolButton { color: %3; font-size: 11px; border: none; border-radius: 6px;"
+                " padding: 3px 6px; }"
+                "QToolButton:hover { background: %4; }"
+                "QToolButton:pressed { background: %5; }"
+                "QToolButton#qt_toolbar_ext_button { padding: 0px; }")
+            .arg(theme::css(theme::toolbar()), theme::css(theme::divider()), theme::css(theme::secondaryText()),
+                 isDark ? "rgba(255,255,255,0.08)" : "rgba(0,0,0,0.06)",
+                 isDark ? "rgba(255,255,255,0.14)" : "rgba(0,0,0,0.12)"));
     for (QWidget* side : {left_, right_}) {
         QPalette p = side->palette();
         p.setColor(QPalette::Window, theme::sidebar());
@@ -347,10 +348,16 @@ void HomePage::refreshTitle() {
     setWindowModified(meta.dirty);
 }
 
-QString HomePage::titleStateText() const { return titleState_->fullText(); }
-QColor HomePage::titleStateColor() const { return titleState_->color(); }
+QString HomePage::titleStateText() const {
+    return titleState_->fullText();
+}
+QColor HomePage::titleStateColor() const {
+    return titleState_->color();
+}
 
-bool HomePage::sidebarShown(int side) const { return splitter_->sizes().value(side) > 0; }
+bool HomePage::sidebarShown(int side) const {
+    return splitter_->sizes().value(side) > 0;
+}
 
 void HomePage::layoutSidebars() {
     // What the person chose (shown or not, and how wide) stays as chosen; what fits the window now is
@@ -390,7 +397,9 @@ void HomePage::resizeEvent(QResizeEvent* event) {
     // The sidebars follow once the splitter itself has its new width (see eventFilter).
 }
 
-void HomePage::showMessage(const QString& text) { statusBar()->showMessage(text, 15000); }
+void HomePage::showMessage(const QString& text) {
+    statusBar()->showMessage(text, 15000);
+}
 
 void HomePage::closeEvent(QCloseEvent* event) {
     if (commands_->maybeKeepUnsaved()) {
@@ -411,7 +420,8 @@ void HomePage::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const QString path = urls.first().toLocalFile();
     // Finish the drop first: the unsaved-work question must not run inside the drag loop.
-    QMetaObject::invokeMethod(this, [this, path] { commands_->openPath(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { commands_->openPath(path); }, Qt::QueuedConnection);
 }
 
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {

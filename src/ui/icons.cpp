@@ -59,8 +59,8 @@ void draw(QPainter& p, IconKind kind, const QColor& color) {
             p.setPen(QPen(inner, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QPointF(5.5, 6.5), 1.3, 1.3);
-            p.drawPolyline(QPolygonF({QPointF(2.5, 12), QPointF(7, 8), QPointF(10, 10.5), QPointF(11.5, 9),
-                                      QPointF(14, 11.5)}));
+            p.drawPolyline(
+                QPolygonF({QPointF(2.5, 12), QPointF(7, 8), QPointF(10, 10.5), QPointF(11.5, 9), QPointF(14, 11.5)}));
             break;
         }
         case IconKind::clipboard: {
@@ -118,7 +118,7 @@ void draw(QPainter& p, IconKind kind, const QColor& color) {
             finder(1, 1);
             finder(10, 1);
             finder(1, 10);
-            const double cells[][2] = {{7, 1}, {7, 3}, {8, 5}, {10, 7}, {12, 8}, {7, 7}, {9, 9},
+            const double cells[][2] = {{7, 1},   {7, 3},   {8, 5},  {10, 7}, {12, 8},  {7, 7}, {9, 9},
                                        {11, 11}, {13, 10}, {7, 12}, {9, 13}, {13, 13}, {1, 7}, {4, 7}};
             for (const auto& c : cells) p.drawRect(QRectF(c[0], c[1], 1.6, 1.6));
             break;

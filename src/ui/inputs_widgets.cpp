@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <QWidgetItem>

@@ -1,6 +1,5 @@
 #include "ui/placeholder_views.h"
 
-#include <QFontDatabase>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>

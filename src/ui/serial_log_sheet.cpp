@@ -10,8 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
+#include "core/errors.h"
 #include "core/file_io.h"
 #include "core/model/serial_log.h"
 #include "ui/dialogs.h"
@@ -137,7 +137,7 @@ void SerialLogSheet::saveTxt() {
     const std::string text = fullLogText(entries_);
     try {
         writeFileAtomically(path->toStdString(), text);
-    } catch (const std::runtime_error& e) {
+    } catch (const FileError& e) {
         // Saving is the one way to get the log out as a file; a failure the user never sees would
         // leave them believing they have it.
         setStatus(QString::fromStdString(e.what()), true);

@@ -76,7 +76,8 @@ StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
     // Several derived values go stale in one change; views hear of it once, after the holder's own
     // signal, when every value reads consistently.
     auto staled = std::make_shared<bool>(false);
-    subscriptions_.push_back(ws_.appController.listen([staled](const AppSettings&, const AppSettings&) { *staled = false; }));
+    subscriptions_.push_back(
+        ws_.appController.listen([staled](const AppSettings&, const AppSettings&) { *staled = false; }));
     auto onStale = [this, staled] {
         if (std::exchange(*staled, true)) return;
         emit derivedChanged();
@@ -92,7 +93,8 @@ StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
     // Undoing back to the record last saved (or opened) shows the project as saved again.
     connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (clean) {
-            if (ws_.projectMeta.state().dirty) ws_.projectMeta.replace(ProjectMeta{ws_.projectMeta.state().path, false});
+            if (ws_.projectMeta.state().dirty)
+                ws_.projectMeta.replace(ProjectMeta{ws_.projectMeta.state().path, false});
         } else {
             ws_.projectMeta.markDirty();
         }
@@ -118,7 +120,8 @@ void StoreBridge::mutateLabel(const QString& editKey, const std::function<void(L
 void StoreBridge::record(const QString& editKey, std::shared_ptr<const AppSettings> beforeSettings,
                          std::shared_ptr<const LabelSpec> beforeLabel) {
     if (restoring_) return;
-    undo_->push(new SnapshotCommand(*this, idForKey(editKey), burst_, std::move(beforeSettings), std::move(beforeLabel)));
+    undo_->push(
+        new SnapshotCommand(*this, idForKey(editKey), burst_, std::move(beforeSettings), std::move(beforeLabel)));
 }
 
 void StoreBridge::restore(const AppSettings& settings, const LabelSpec& label) {
@@ -128,10 +131,18 @@ void StoreBridge::restore(const AppSettings& settings, const LabelSpec& label) {
     restoring_ = false;
 }
 
-void StoreBridge::selectLabelElement(std::optional<std::string> key) { ws_.labelSelection.select(std::move(key)); }
-void StoreBridge::setBatchPage(int page) { ws_.batchPage.set(page); }
-void StoreBridge::setBatchZoom(double zoom) { ws_.batchZoom.set(zoom); }
-void StoreBridge::setThemeMode(ThemeMode mode) { ws_.themeMode.replace(mode); }
+void StoreBridge::selectLabelElement(std::optional<std::string> key) {
+    ws_.labelSelection.select(std::move(key));
+}
+void StoreBridge::setBatchPage(int page) {
+    ws_.batchPage.set(page);
+}
+void StoreBridge::setBatchZoom(double zoom) {
+    ws_.batchZoom.set(zoom);
+}
+void StoreBridge::setThemeMode(ThemeMode mode) {
+    ws_.themeMode.replace(mode);
+}
 
 void StoreBridge::openProject(const OpenedProject& project) {
     ++burst_;

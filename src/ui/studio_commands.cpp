@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QWidget>
-#include <stdexcept>
 
+#include "core/errors.h"
 #include "core/project/project_io.h"
 #include "render/export_commands.h"
 
@@ -16,8 +16,12 @@ namespace {
 
 const FileTypes kProjectTypes{"Kavelo Project", {"kavelo", "json"}};
 
-QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString fileName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -57,9 +61,9 @@ bool StudioCommands::openPath(const QString& path) {
 }
 
 bool StudioCommands::loadProject(const QString& path) {
-    std::string reason;
-    auto opened = ProjectIo::open(path.toStdString(), &reason);
+    auto opened = ProjectIo::open(path.toStdString());
     if (!opened) {
+        const std::string& reason = opened.error().message;
         // Say which file, so a person who dropped several knows which one was refused.
         const std::string prefix = "Not a Kavelo project: ";
         QString text = reason.rfind(prefix, 0) == 0
@@ -95,7 +99,7 @@ bool StudioCommands::saveTo(const QString& path) {
     const std::string text = ProjectIo::encode(*settings, label.get());
     try {
         ProjectIo::save(*settings, label.get(), path.toStdString());
-    } catch (const std::runtime_error& e) {
+    } catch (const FileError& e) {
         emit message(q(e.what()));
         return false;
     }
@@ -113,7 +117,8 @@ bool StudioCommands::pickLogo() {
         return s;
     });
     emit message("Logo image: " + fileName(*path) +
-                 (bridge_.settings().logoSideMm > 0 ? QString() : QString(" \u2014 tick \u201cLogo\u201d to reserve its space")));
+                 (bridge_.settings().logoSideMm > 0 ? QString()
+                                                    : QString(" \u2014 tick \u201cLogo\u201d to reserve its space")));
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <QObject>
 #include <QString>
-#include <functional>
 
 #include "ui/dialogs.h"
 #include "ui/store_bridge.h"

@@ -5,21 +5,45 @@
 namespace kavelo::ui::theme {
 
 namespace {
-QColor pick(const char* light, const char* dark) { return QColor(appIsDark() ? dark : light); }
+QColor pick(const char* light, const char* dark) {
+    return QColor(appIsDark() ? dark : light);
+}
 }  // namespace
 
-bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
-bool appIsDark() { return isDark(QApplication::palette()); }
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+bool appIsDark() {
+    return isDark(QApplication::palette());
+}
 
-QColor accent() { return pick("#1769e0", "#4c9aff"); }
-QColor secondaryText() { return pick("#6b6f76", "#a0a4ab"); }
-QColor warning() { return pick("#c25e00", "#ff9f43"); }
-QColor error() { return pick("#c62828", "#ff6b6b"); }
-QColor ok() { return pick("#1e7b34", "#4cc36a"); }
-QColor canvas() { return pick("#ffffff", "#2b2d31"); }
-QColor divider() { return pick("#d9dbe0", "#44474d"); }
-QColor sidebar() { return pick("#f3f4f6", "#232427"); }
-QColor toolbar() { return pick("#fbfbfc", "#1e1f22"); }
+QColor accent() {
+    return pick("#1769e0", "#4c9aff");
+}
+QColor secondaryText() {
+    return pick("#6b6f76", "#a0a4ab");
+}
+QColor warning() {
+    return pick("#c25e00", "#ff9f43");
+}
+QColor error() {
+    return pick("#c62828", "#ff6b6b");
+}
+QColor ok() {
+    return pick("#1e7b34", "#4cc36a");
+}
+QColor canvas() {
+    return pick("#ffffff", "#2b2d31");
+}
+QColor divider() {
+    return pick("#d9dbe0", "#44474d");
+}
+QColor sidebar() {
+    return pick("#f3f4f6", "#232427");
+}
+QColor toolbar() {
+    return pick("#fbfbfc", "#1e1f22");
+}
 
 QPalette lightPalette() {
     QPalette p;
@@ -69,6 +93,8 @@ QPalette darkPalette() {
     return p;
 }
 
-QString css(const QColor& color) { return color.name(QColor::HexRgb); }
+QString css(const QColor& color) {
+    return color.name(QColor::HexRgb);
+}
 
 }  // namespace kavelo::ui::theme

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "support/test_support.h"
@@ -9,16 +11,21 @@ namespace {
 using test::fixture;
 using test::runCli;
 
-std::string cliFixture(const std::string& name) { return fixture("cli/" + name); }
+std::string cliFixture(const std::string& name) {
+    return fixture("cli/" + name);
+}
 
 TEST(Cli, HelpAndVersionSucceedAndBadUsageExitsTwo) {
     EXPECT_EQ(runCli({"--help"}).exitCode, 0);
     auto version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("kavelo-cli ", 0), 0u);
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"frobnicate"}, {"readout", "--bogus"}, {"payload", "--symbology"}, {"log", "a", "b"},
-             {"payload", "--symbology", "pdf417"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"frobnicate"},
+                                                                  {"readout", "--bogus"},
+                                                                  {"payload", "--symbology"},
+                                                                  {"log", "a", "b"},
+                                                                  {"payload", "--symbology", "pdf417"}}) {
         auto r = runCli(args);
         EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "(no args)" : args[0]);
         EXPECT_FALSE(r.err.empty());
@@ -143,6 +150,24 @@ TEST(Cli, FilesThatAreNotProjectsAreRefusedWithOneLineAndExitTwo) {
     auto garbage = runCli({"readout", "-"}, "\x89PNG\r\n");
     EXPECT_EQ(garbage.exitCode, 2);
 }
+
+#ifndef KAVELO_HAVE_RENDER
+// Without the renderer every export is refused the same way, whatever its arguments, and nothing is written.
+TEST(Cli, ExportIsNotAvailableInABuildWithoutTheRenderer) {
+    const std::string dir = test::tempDir();
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"export"},
+                                               {"export", "--png", dir + "/code.png"},
+                                               {"export", cliFixture("serial_run.kavelo"), "--pdf"}}) {
+        const auto r = runCli(args);
+        EXPECT_EQ(r.exitCode, 2) << args.size();
+        EXPECT_EQ(r.err, "kavelo-cli: export is not available in this build (it was built without the renderer)\n");
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    EXPECT_NE(runCli({"--help"}).out.find("export is not available"), std::string::npos);
+}
+#endif
 
 }  // namespace
 }  // namespace kavelo

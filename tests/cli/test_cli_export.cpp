@@ -11,7 +11,9 @@ namespace {
 
 using test::runCli;
 
-std::string cliFixture(const std::string& name) { return test::fixture("cli/" + name); }
+std::string cliFixture(const std::string& name) {
+    return test::fixture("cli/" + name);
+}
 
 std::vector<std::string> logEntries(const std::string& project) {
     const auto r = runCli({"log", project});
@@ -79,8 +81,10 @@ TEST(CliExport, CombinedLabelPdfIsOnePageCarryingBothSymbols) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string pdf = test::readFile(out);
     EXPECT_EQ(test::pdfPageSizes(pdf).size(), 1u);
-    const std::vector<std::string> expected{"]C10109506000134352" "21ABC123",
-                                            "https://id.gs1.org/01/09506000134352/21/ABC123"};
+    const std::vector<std::string> expected{
+        "]C10109506000134352"
+        "21ABC123",
+        "https://id.gs1.org/01/09506000134352/21/ABC123"};
     EXPECT_EQ(decodeFile(out, "pdf"), expected);
 }
 
@@ -96,7 +100,7 @@ TEST(CliExport, NothingToProduceOrAFailureWritesNoFileAndSaysWhy) {
     const struct {
         std::vector<std::string> args;
         int exitCode;
-        std::string reasonPart;
+        std::string reasonExcerpt;
     } cases[] = {
         {{"export", cliFixture("empty_text.kavelo"), "--png"}, 1, "Enter some text to encode"},
         {{"export", "--svg"}, 0, ""},  // control: the default SVG exists
@@ -112,7 +116,7 @@ TEST(CliExport, NothingToProduceOrAFailureWritesNoFileAndSaysWhy) {
         EXPECT_EQ(r.exitCode, c.exitCode) << args[1];
         if (c.exitCode == 0) continue;
         EXPECT_FALSE(r.err.empty()) << args[1];
-        EXPECT_NE(r.err.find(c.reasonPart), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reasonExcerpt), std::string::npos) << r.err;
         EXPECT_TRUE(std::filesystem::is_empty(dir)) << args[1] << ": a file was left behind";
     }
 }

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "core/model/app_settings.h"
+#include "core/project/project_io.h"
+#include "core/state/workspace.h"
 
 namespace kavelo {
 namespace {
@@ -32,11 +34,11 @@ TEST(AppSettingsSafe, ReadsThroughTheSafeRule) {
     auto barGet = [](const AppSettings& s) { return s.safeBarHeightMm(); };
     auto barSet = [](AppSettings& s, double v) { s.barHeightMm = v; };
     const Case cases[] = {
-        {dpiGet, dpiSet, kNaN, 300},      {dpiGet, dpiSet, kInf, 300},    {dpiGet, dpiSet, -kInf, 300},
-        {dpiGet, dpiSet, 10, 36},         {dpiGet, dpiSet, 5000, 1200},   {dpiGet, dpiSet, 36, 36},
-        {dpiGet, dpiSet, 1200, 1200},     {budGet, budSet, 0, 0.05},      {budGet, budSet, 1, 0.95},
-        {logoGet, logoSet, -3, 0},        {gapGet, gapSet, 150, 100},     {padGet, padSet, 150, 100},
-        {xGet, xSet, 0.01, 0.05},         {xGet, xSet, kNaN, 0.5},        {barGet, barSet, 0.5, 1},
+        {dpiGet, dpiSet, kNaN, 300},  {dpiGet, dpiSet, kInf, 300},  {dpiGet, dpiSet, -kInf, 300},
+        {dpiGet, dpiSet, 10, 36},     {dpiGet, dpiSet, 5000, 1200}, {dpiGet, dpiSet, 36, 36},
+        {dpiGet, dpiSet, 1200, 1200}, {budGet, budSet, 0, 0.05},    {budGet, budSet, 1, 0.95},
+        {logoGet, logoSet, -3, 0},    {gapGet, gapSet, 150, 100},   {padGet, padSet, 150, 100},
+        {xGet, xSet, 0.01, 0.05},     {xGet, xSet, kNaN, 0.5},      {barGet, barSet, 0.5, 1},
         {barGet, barSet, 301, 300},
     };
     for (const auto& c : cases) {
@@ -46,12 +48,33 @@ TEST(AppSettingsSafe, ReadsThroughTheSafeRule) {
     }
 }
 
-TEST(AppSettingsSafe, StoredValuesAreNeverClamped) {
-    AppSettings s;
-    s.dpi = 5000;
-    AppSettings copy = s;
-    EXPECT_EQ(copy.dpi, 5000);
-    EXPECT_EQ(copy.safeDpi(), 1200);
+// What a person typed survives the store and the project file; only what is computed from it is clamped.
+TEST(AppSettingsSafe, StoredValuesAreNeverClampedButTheSymbolReadsSafeOnes) {
+    AppSettings typed;
+    typed.dpi = 5000;
+    typed.xDimensionMm = 0.01;
+    typed.barHeightMm = 301;
+    typed.logoSideMm = -3;
+    typed.logoEcBudget = 1;
+
+    Workspace ws;
+    ws.appController.update([&](const AppSettings&) { return typed; });
+    const auto reopened = ProjectIo::decode(ProjectIo::encode(ws.settings(), nullptr), "p.kavelo");
+    ASSERT_TRUE(reopened);
+    for (const AppSettings* s : {&ws.settings(), &reopened->settings}) {
+        EXPECT_EQ(s->dpi, 5000);
+        EXPECT_EQ(s->xDimensionMm, 0.01);
+        EXPECT_EQ(s->barHeightMm, 301);
+        EXPECT_EQ(s->logoSideMm, -3);
+        EXPECT_EQ(s->logoEcBudget, 1);
+
+        const EncodeConfig config = s->singleConfig();
+        EXPECT_EQ(config.dpi, 1200);
+        EXPECT_EQ(config.xDimensionMm, 0.05);
+        EXPECT_EQ(config.barHeightMm, 300);
+        EXPECT_EQ(config.logoSideMm, 0);
+        EXPECT_EQ(config.logoEcBudget, 0.95);
+    }
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Gs1_128", spec(Symbology::gs1_128), kElementString, "]C10180614141123458216789"},
         // A variable-length field followed by another AI needs the group separator.
         RoundTrip{"Gs1_128Separator", spec(Symbology::gs1_128), "(01)80614141123458(21)AB-7(10)LOT1",
-                  "]C10180614141123458" "21AB-7\x1D" "10LOT1"},
+                  "]C10180614141123458"
+                  "21AB-7\x1D"
+                  "10LOT1"},
         RoundTrip{"Code128Digits", spec(Symbology::code128), "0123456789", "0123456789"},
         RoundTrip{"Code128Mixed", spec(Symbology::code128), "Kavelo (01) x=42", "Kavelo (01) x=42"},
         RoundTrip{"Code128Latin1", spec(Symbology::code128), "café", "café"},
@@ -68,9 +70,9 @@ TEST(BarcodeFactory, LinearWidthsAreTheSymbolsOwnModules) {
         int columns;
     };
     const std::vector<Case> cases{
-        {Symbology::ean13, "4006381333931", 95},  {Symbology::ean8, "96385074", 67},
-        {Symbology::upcA, "036000291452", 95},    {Symbology::gs1_128, kElementString, 167},
-        {Symbology::code128, "0123456789", 90},   {Symbology::code128, "AB12", 79},
+        {Symbology::ean13, "4006381333931", 95}, {Symbology::ean8, "96385074", 67},
+        {Symbology::upcA, "036000291452", 95},   {Symbology::gs1_128, kElementString, 167},
+        {Symbology::code128, "0123456789", 90},  {Symbology::code128, "AB12", 79},
         {Symbology::code39, "ABCDE", 90},
     };
     for (const Case& c : cases) {
@@ -84,9 +86,29 @@ TEST(BarcodeFactory, LinearWidthsAreTheSymbolsOwnModules) {
 }
 
 TEST(BarcodeFactory, HumanReadableText) {
-    EXPECT_EQ(BarcodeFactory::encode(BarcodeFactory::build(Symbology::code39), "AB1").humanReadable, "*AB1*");
-    EXPECT_EQ(BarcodeFactory::encode(BarcodeFactory::build(Symbology::ean13), "4006381333931").humanReadable,
-              "4006381333931");
+    struct Case {
+        Symbology symbology;
+        bool elementString;
+        std::string data;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {Symbology::code39, false, "AB1", "*AB1*"},
+        {Symbology::ean13, false, "4006381333931", "4006381333931"},
+        // GS1-128 shows each AI in parentheses, whether the element string was built or typed.
+        {Symbology::gs1_128, true, kElementString, "(01) 80614141123458 (21) 6789"},
+        {Symbology::gs1_128, true, "(01)80614141123458", "(01) 80614141123458"},
+        {Symbology::gs1_128, false, "(01)80614141123458(21)AB-7(10)LOT1", "(01) 80614141123458 (21) AB-7 (10) LOT1"},
+        // Plain Code 128 carries brackets as data and shows them as they are.
+        {Symbology::code128, false, "Kavelo (01) x=42", "Kavelo (01) x=42"},
+    };
+    for (const Case& c : cases) {
+        EncodeConfig config;
+        config.symbology = c.symbology;
+        config.data = c.data;
+        config.gs1ElementString = c.elementString;
+        EXPECT_EQ(BarcodeFactory::encode(BarcodeFactory::forConfig(config), c.data).humanReadable, c.text) << c.data;
+    }
 }
 
 TEST(BarcodeFactory, ForConfigFixesTheSizeTheSizerChose) {
@@ -161,7 +183,7 @@ TEST(BarcodeFactory, RefusesDataItCannotCarryUnaltered) {
         std::string messageContains;
     };
     const std::vector<Case> cases{
-        {Symbology::gs1_128, "(01)80614141123459(21)6789", "GS1-128"},               // wrong GTIN check digit
+        {Symbology::gs1_128, "(01)80614141123459(21)6789", "GS1-128"},                // wrong GTIN check digit
         {Symbology::gs1_128, "(01)80614141123458(21)123456789012345678901", "(21)"},  // serial over 20
         {Symbology::gs1_128, "(01)80614141123458(21)67 89", "(21)"},                  // space not in the AI 21 set
         {Symbology::gs1_128, "0180614141123458", "GS1-128"},                          // not an element string
@@ -174,7 +196,7 @@ TEST(BarcodeFactory, RefusesDataItCannotCarryUnaltered) {
         {Symbology::ean13, "400638133393", "13 digits"},
         {Symbology::ean13, "40063813339310", "13 digits"},
         {Symbology::ean13, "4006381333931+12", "13 digits"},  // no add-on
-        {Symbology::ean13, "4006381333932", "EAN-13"},          // wrong check digit
+        {Symbology::ean13, "4006381333932", "EAN-13"},        // wrong check digit
         {Symbology::ean8, "4006381333931", "8 digits"},
         {Symbology::ean8, "9638507", "8 digits"},
         {Symbology::ean8, "12345", "8 digits"},  // zint would draw an add-on alone

@@ -52,7 +52,11 @@ TEST(SplitSerial, TrailingDigitsFormTheCounter) {
         {"12A", "12A", 1, 0},
         {"X\xd9\xa3", "X\xd9\xa3", 1, 0},  // an Arabic-Indic digit is not a counter digit
         {"AB\n12", "AB\n12", 1, 0},        // the prefix may not span a line break
-        {"AB\xe2\x80\xa8" "12", "AB\xe2\x80\xa8" "12", 1, 0},
+        {"AB\xe2\x80\xa8"
+         "12",
+         "AB\xe2\x80\xa8"
+         "12",
+         1, 0},
     };
     for (const auto& c : cases) {
         const SerialSplit s = splitSerial(c.serial);
@@ -210,7 +214,10 @@ TEST(BuildBatchFor, EveryItemScansWithTheBatchEncoder) {
     for (const auto& item : b->items) {
         EXPECT_EQ(test::decodeSymbol(BarcodeFactory::encode(twoD, *item.twoDPayload)), *item.twoDPayload);
         EXPECT_EQ(test::decodeSymbol(BarcodeFactory::encode(oneD, *item.oneDPayload)),
-                  "]C1" "0180614141123458" "21" + item.serial());
+                  "]C1"
+                  "0180614141123458"
+                  "21" +
+                      item.serial());
     }
 }
 
@@ -233,8 +240,6 @@ TEST(BuildBatchFor, PrintValuesAreReadThroughTheSafeGetters) {
     EXPECT_EQ(b->oneDConfig->barHeightMm, 1);
     EXPECT_EQ(b->oneDConfig->logoSideMm, 0);
     EXPECT_EQ(b->oneDConfig->logoEcBudget, 0.5);
-    EXPECT_EQ(b->marginMm, 16);
-    EXPECT_EQ(b->gapMm, 4);
 }
 
 // A batch with a 2D symbol of the given size and n items, for the page geometry.

@@ -21,11 +21,18 @@ TEST(QrCapacity, MinVersionAtTheBoundaries) {
         std::optional<int> version;
     };
     const std::vector<Case> cases{
-        {0, QrEcLevel::medium, 1},     {14, QrEcLevel::medium, 1},   {15, QrEcLevel::medium, 2},
-        {2331, QrEcLevel::medium, 40}, {2332, QrEcLevel::medium, std::nullopt},
-        {2953, QrEcLevel::low, 40},    {2954, QrEcLevel::low, std::nullopt},
-        {1273, QrEcLevel::high, 40},   {1274, QrEcLevel::high, std::nullopt},
-        {271, QrEcLevel::low, 10},     {272, QrEcLevel::low, 11},    {7, QrEcLevel::high, 1},
+        {0, QrEcLevel::medium, 1},
+        {14, QrEcLevel::medium, 1},
+        {15, QrEcLevel::medium, 2},
+        {2331, QrEcLevel::medium, 40},
+        {2332, QrEcLevel::medium, std::nullopt},
+        {2953, QrEcLevel::low, 40},
+        {2954, QrEcLevel::low, std::nullopt},
+        {1273, QrEcLevel::high, 40},
+        {1274, QrEcLevel::high, std::nullopt},
+        {271, QrEcLevel::low, 10},
+        {272, QrEcLevel::low, 11},
+        {7, QrEcLevel::high, 1},
         {8, QrEcLevel::high, 2},
     };
     for (const Case& c : cases)
@@ -34,7 +41,8 @@ TEST(QrCapacity, MinVersionAtTheBoundaries) {
 }
 
 TEST(QrCapacity, PublishedRows) {
-    const int rows[][5] = {{1, 17, 14, 11, 7}, {2, 32, 26, 20, 14}, {10, 271, 213, 151, 119}, {40, 2953, 2331, 1663, 1273}};
+    const int rows[][5] = {
+        {1, 17, 14, 11, 7}, {2, 32, 26, 20, 14}, {10, 271, 213, 151, 119}, {40, 2953, 2331, 1663, 1273}};
     for (const auto& row : rows)
         for (int l = 0; l < 4; ++l) EXPECT_EQ(QrCapacity::byteCapacity(row[0], kLevels[l]), row[l + 1]) << row[0];
 }
@@ -70,12 +78,12 @@ TEST(QrCapacity, EveryEntryMatchesTheEncoder) {
 TEST(DataMatrixCapacity, SizeTable) {
     const DmSize* sizes = DataMatrixCapacity::sizes();
     const int expected[][4] = {
-        {10, 3, 5, 1},          {12, 5, 7, 3},          {14, 8, 10, 6},         {16, 12, 12, 10},
-        {18, 18, 14, 16},       {20, 22, 18, 20},       {22, 30, 20, 28},       {24, 36, 24, 34},
-        {26, 44, 28, 42},       {32, 62, 36, 60},       {36, 86, 42, 84},       {40, 114, 48, 112},
-        {44, 144, 56, 142},     {48, 174, 68, 172},     {52, 204, 84, 202},     {64, 280, 112, 278},
-        {72, 368, 144, 366},    {80, 456, 192, 454},    {88, 576, 224, 574},    {96, 696, 272, 694},
-        {104, 816, 336, 814},   {120, 1050, 408, 1048}, {132, 1304, 496, 1302}, {144, 1558, 620, 1556},
+        {10, 3, 5, 1},        {12, 5, 7, 3},          {14, 8, 10, 6},         {16, 12, 12, 10},
+        {18, 18, 14, 16},     {20, 22, 18, 20},       {22, 30, 20, 28},       {24, 36, 24, 34},
+        {26, 44, 28, 42},     {32, 62, 36, 60},       {36, 86, 42, 84},       {40, 114, 48, 112},
+        {44, 144, 56, 142},   {48, 174, 68, 172},     {52, 204, 84, 202},     {64, 280, 112, 278},
+        {72, 368, 144, 366},  {80, 456, 192, 454},    {88, 576, 224, 574},    {96, 696, 272, 694},
+        {104, 816, 336, 814}, {120, 1050, 408, 1048}, {132, 1304, 496, 1302}, {144, 1558, 620, 1556},
     };
     for (int i = 0; i < DataMatrixCapacity::kSizeCount; ++i) {
         EXPECT_EQ(sizes[i].side, expected[i][0]);

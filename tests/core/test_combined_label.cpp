@@ -17,13 +17,6 @@ CombinedLabel labelFor(const std::string& serial, Symbology twoD = Symbology::qr
                                     300, 0.5, 12, logoSideMm, LabelArrangement::stacked, 3, 2);
 }
 
-PhysicalSize px(long long w, long long h) {
-    PhysicalSize s;
-    s.widthPx = w;
-    s.heightPx = h;
-    return s;
-}
-
 }  // namespace
 
 TEST(CombinedLabel, FromSgtinBuildsBothSymbols) {
@@ -54,46 +47,53 @@ TEST(CombinedLabel, FromSgtinBuildsBothSymbols) {
     EXPECT_EQ(label.twoDSize.physical.widthPx, 6 * (twoD.columns + 8));
 }
 
-TEST(CombinedLabel, OuterSize) {
+TEST(CombinedLabel, OuterSizeIsTheSymbolImagesWithGapAndPadding) {
+    // The 1D image is 321 modules + 20 of quiet zone at 6 dots (2046 px) wide, and its 15 mm bars
+    // (177.17 dots) with the 4 % gap and 18 % band under them plus 60-dot margins above and below make
+    // it round(216.14 + 120) = 336 px tall; the 2D image is 25 + 8 modules, 198 px square.
     CombinedLabel label;
-    label.oneD.dpi = 300;
-    label.oneDSize.physical = px(2046, 177);
-    label.twoDSize.physical = px(198, 198);
+    label.oneD.symbology = Symbology::gs1_128;
+    label.oneD.dpi = label.twoD.dpi = 300;
+    label.oneDSize.modulesWide = 321;
+    label.oneDSize.modulesHigh = 1;
+    label.twoDSize.modulesWide = label.twoDSize.modulesHigh = 25;
     label.gapMm = 3;
     label.paddingMm = 2;
 
     label.arrangement = LabelArrangement::stacked;
     PhysicalSize outer = label.outer();
-    EXPECT_EQ(outer.px(), "2094 × 458 px");
+    EXPECT_EQ(outer.px(), "2094 × 617 px");
     EXPECT_DOUBLE_EQ(outer.widthMm, 2094.0 / 300 * 25.4);
+    EXPECT_DOUBLE_EQ(outer.heightMm, 617.0 / 300 * 25.4);
     EXPECT_EQ(outer.dpi, 300);
     label.arrangement = LabelArrangement::sideBySide;
-    EXPECT_EQ(label.outer().px(), "2327 × 246 px");
+    EXPECT_EQ(label.outer().px(), "2327 × 384 px");
 
-    // Without gap and padding the label is exactly the union of the two symbols.
+    // Without gap and padding the label is exactly the union of the two symbol images.
     label.gapMm = 0;
     label.paddingMm = 0;
-    EXPECT_EQ(label.outer().px(), "2244 × 198 px");
+    EXPECT_EQ(label.outer().px(), "2244 × 336 px");
     label.arrangement = LabelArrangement::stacked;
-    EXPECT_EQ(label.outer().px(), "2046 × 375 px");
+    EXPECT_EQ(label.outer().px(), "2046 × 534 px");
 }
 
 TEST(CombinedLabel, WarningsOneDFirst) {
     // A space is outside the serial character set: the encoder says so and the 1D width falls back to
     // the estimate. The URL carries it as %20 (47 bytes, a 32×32 Data Matrix).
     const CombinedLabel label = labelFor("67 89", Symbology::dataMatrix);
-    EXPECT_EQ(label.warnings(),
-              (std::vector<std::string>{"GS1-128: AI (21) position 3: character not allowed in a GS1 field: ' '",
-                                        "Width is an estimate; the encoder's mode choices may shift it by a few modules.",
-                                        "Data Matrix correction is fixed at 37% (ECC 200) — not adjustable."}));
+    EXPECT_EQ(label.warnings(), (std::vector<std::string>{
+                                    "GS1-128: AI (21) position 3: character not allowed in a GS1 field: ' '",
+                                    "Width is an estimate; the encoder's mode choices may shift it by a few modules.",
+                                    "Data Matrix correction is fixed at 37% (ECC 200) — not adjustable."}));
 }
 
 TEST(CombinedLabel, TwoDOverflowEntersTheOuterSize) {
     const CombinedLabel label = labelFor(std::string(1700, 'A'));
     EXPECT_FALSE(label.twoDSize.fits);
     const PhysicalSize outer = label.outer();
+    // The 1D image alone: its 12 mm bars (141.73 dots) with gap and band, 172.91, and 60-dot margins.
     EXPECT_EQ(outer.widthPx, label.oneDSize.physical.widthPx + 2 * 24);
-    EXPECT_EQ(outer.heightPx, label.oneDSize.physical.heightPx + 35 + 2 * 24);
+    EXPECT_EQ(outer.heightPx, 293 + 35 + 2 * 24);
     EXPECT_EQ(label.warnings().back(), "Data exceeds QR capacity at EC Q");
 }
 

@@ -121,7 +121,8 @@ TEST(NaturalLabelSymbolSize, PrintedSizeOrNone) {
     EXPECT_NEAR(ean->w, 452 / 300.0 * 25.4, 1e-9);
     EXPECT_NEAR(ean->h, 177 / 300.0 * 25.4, 1e-9);
     EXPECT_FALSE(naturalLabelSymbolSize(std::string(1274, 'a'), QrEcLevel::high, Symbology::qrCode, 15, 300, 0.5));
-    EXPECT_FALSE(naturalLabelSymbolSize(std::string(2000, 'a'), QrEcLevel::medium, Symbology::dataMatrix, 15, 300, 0.5));
+    EXPECT_FALSE(
+        naturalLabelSymbolSize(std::string(2000, 'a'), QrEcLevel::medium, Symbology::dataMatrix, 15, 300, 0.5));
 }
 
 TEST(AutoArrangeLabel, DefaultLabelWithBothSymbols) {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/model/label_spec.h"
 
 namespace kavelo {
@@ -142,35 +143,47 @@ TEST(LabelSpecJson, HriFontIsClampedWhetherReadOrKept) {
     }
 }
 
-TEST(LabelSpecJson, WrongTypesRefuseAndLeaveTheSpecUntouched) {
+TEST(LabelSpecJson, WrongTypesKeepTheCurrentValues) {
+    const std::string before = sampleSpec().toJson().dump();
     const char* cases[] = {
-        R"({"wMm":"wide"})",
-        R"({"hMm":true})",
-        R"({"hriFontMm":[1]})",
-        R"({"title":5})",
-        R"({"bgImagePath":false})",
-        R"({"snap":1})",
-        R"({"frameShown":"yes"})",
-        R"({"on":{"twoD":"yes"}})",
-        R"({"el":{"title":{"x":1,"y":2,"w":3}}})",
-        R"({"el":{"title":{"x":"1","y":2,"w":3,"h":4}}})",
-        R"({"el":{"title":{"x":null,"y":2,"w":3,"h":4}}})",
-        R"({"wMm":10,"el":{"ok":{"x":1,"y":2,"w":3,"h":4},"bad":{"x":1,"y":2,"w":3,"h":{}}}})",
-        R"([1,2])",
+        R"({"wMm":"wide"})",        R"({"hMm":true})", R"({"hriFontMm":[1]})",    R"({"title":5})",
+        R"({"bgImagePath":false})", R"({"snap":1})",   R"({"frameShown":"yes"})", R"({"framePrinted":{}})",
+        R"({"on":{"twoD":"yes"}})", R"({"on":"all"})", R"({"el":[{"x":1}]})",     R"({"el":"none"})",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         LabelSpec spec = sampleSpec();
-        EXPECT_THROW(spec.applyJson(Json::parse(text)), std::invalid_argument);
-        EXPECT_EQ(spec.wMm, 101.5);
-        EXPECT_EQ(elKeys(spec), (std::vector<std::string>{"hri", "custom", "title"}));
+        spec.applyJson(Json::parse(text));
+        EXPECT_EQ(spec.toJson().dump(), before);
     }
+    LabelSpec spec = sampleSpec();
+    EXPECT_THROW(spec.applyJson(Json::parse("[1,2]")), ProjectError);
+    EXPECT_EQ(spec.toJson().dump(), before);
 }
 
-TEST(LabelSpecJson, ElRectFromJsonNeedsAnObjectOfFourNumbers) {
-    expectSameRect(ElRect::fromJson(Json::parse(R"({"h":4,"w":3,"y":2,"x":1,"extra":"ignored"})")), ElRect{1, 2, 3, 4});
-    EXPECT_THROW(ElRect::fromJson(Json::parse("[1,2,3,4]")), std::invalid_argument);
-    EXPECT_THROW(ElRect::fromJson(Json::parse(R"({"x":1,"y":2,"w":3,"h":true})")), std::invalid_argument);
+TEST(LabelSpecJson, NumbersWrittenAsTextAreRead) {
+    LabelSpec spec;
+    spec.applyJson(Json::parse(R"({"wMm":"7","hMm":" 12.5 ","hriFontMm":"50"})"));
+    EXPECT_EQ(spec.wMm, 7.0);
+    EXPECT_EQ(spec.hMm, 12.5);
+    EXPECT_EQ(spec.hriFontMm, 30.0);  // clamped after reading, as a number would be
+}
+
+// A rectangle without four readable coordinates is left out (its element is then arranged anew),
+// while the others in the same "el" are kept in order.
+TEST(LabelSpecJson, RectanglesWithoutFourReadableNumbersAreLeftOut) {
+    LabelSpec spec = sampleSpec();
+    spec.applyJson(Json::parse(R"({"el":{"title":{"x":1,"y":2,"w":3},"twoD":{"x":"1","y":2,"w":3,"h":4},)"
+                               R"("oneD":{"x":null,"y":2,"w":3,"h":4},"hri":{"x":1,"y":2,"w":3,"h":{}},)"
+                               R"("custom":{"x":0,"y":0,"w":1,"h":true},"legacy":{"x":0,"y":0,"w":5,"h":6}}})"));
+    EXPECT_EQ(elKeys(spec), (std::vector<std::string>{"twoD", "legacy"}));
+    expectSameRect(*spec.el.find("twoD"), ElRect{1, 2, 3, 4});
+
+    const auto rect = ElRect::fromJson(Json::parse(R"({"h":4,"w":3,"y":2,"x":1,"extra":"ignored"})"));
+    ASSERT_TRUE(rect.has_value());
+    expectSameRect(*rect, ElRect{1, 2, 3, 4});
+    EXPECT_FALSE(ElRect::fromJson(Json::parse("[1,2,3,4]")).has_value());
+    EXPECT_FALSE(ElRect::fromJson(Json::parse(R"({"x":1,"y":2,"w":3,"h":true})")).has_value());
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/project/project_io.h"
 #include "core/project/project_meta.h"
 #include "support/test_support.h"
@@ -140,9 +142,11 @@ LabelSpec sampleLabel() {
 }
 
 std::string decodeReason(const std::string& text) {
-    std::string reason;
-    EXPECT_FALSE(ProjectIo::decode(text, "x.kavelo", &reason).has_value());
-    return reason;
+    const auto decoded = ProjectIo::decode(text, "x.kavelo");
+    EXPECT_FALSE(decoded.has_value());
+    if (decoded) return {};
+    EXPECT_EQ(decoded.error().kind, ErrorKind::project);
+    return decoded.error().message;
 }
 
 AppSettings decodeSettings(const std::string& text) {
@@ -200,9 +204,8 @@ TEST(ProjectIo, EncodesTheDocumentedLayout) {
 }
 
 TEST(ProjectIo, OpensHandMadeFixtures) {
-    std::string reason;
-    auto full = ProjectIo::open(test::fixture("project_full.kavelo"), &reason);
-    ASSERT_TRUE(full.has_value()) << reason;
+    auto full = ProjectIo::open(test::fixture("project_full.kavelo"));
+    ASSERT_TRUE(full.has_value()) << full.error().message;
     const AppSettings& f = full->settings;
     EXPECT_EQ(f.mode, AppMode::comboSerial);
     EXPECT_TRUE(f.labelOn);
@@ -221,8 +224,8 @@ TEST(ProjectIo, OpensHandMadeFixtures) {
     // Re-encoding the hand-made file reproduces it byte for byte.
     EXPECT_EQ(ProjectIo::encode(f, &*full->label) + "\n", test::readFile(test::fixture("project_full.kavelo")));
 
-    auto older = ProjectIo::open(test::fixture("project_older.kavelo"), &reason);
-    ASSERT_TRUE(older.has_value()) << reason;
+    auto older = ProjectIo::open(test::fixture("project_older.kavelo"));
+    ASSERT_TRUE(older.has_value()) << older.error().message;
     const AppSettings& o = older->settings;
     EXPECT_EQ(o.mode, AppMode::comboSerial);
     EXPECT_TRUE(o.labelOn);
@@ -235,8 +238,8 @@ TEST(ProjectIo, OpensHandMadeFixtures) {
     EXPECT_TRUE(o.data.serialize);  // absent reads as true
     EXPECT_FALSE(older->label.has_value()) << "a label section without wMm or el changes no layout";
 
-    auto bare = ProjectIo::open(test::fixture("project_format_only.kavelo"), &reason);
-    ASSERT_TRUE(bare.has_value()) << reason;
+    auto bare = ProjectIo::open(test::fixture("project_format_only.kavelo"));
+    ASSERT_TRUE(bare.has_value()) << bare.error().message;
     expectSameSettings(bare->settings, AppSettings{});
     EXPECT_FALSE(bare->label.has_value());
     EXPECT_EQ((ProjectMeta{bare->path, false}.name()), "project_format_only.kavelo");
@@ -309,6 +312,40 @@ TEST(ProjectIo, ReadsValuesByTheFallbackRules) {
     }
 }
 
+// The workspace sections and the label layout read a value by the same rule: a number written as
+// text is read, and a value of the wrong type takes the field's default without refusing the file.
+TEST(ProjectIo, WorkspaceAndLayoutReadValuesByTheSameRules) {
+    const auto workspace = [](const char* name) {
+        const auto field =
+            std::find_if(fields().begin(), fields().end(), [&](const Field& f) { return std::string(f.name) == name; });
+        return [show = field->show](const OpenedProject& p) { return show(p.settings); };
+    };
+    const auto layout = [](std::function<std::string(const LabelSpec&)> show) {
+        return [show](const OpenedProject& p) { return p.label ? show(*p.label) : std::string("<no layout>"); };
+    };
+    const auto wMm = layout([](const LabelSpec& l) { return num(l.wMm); });
+    const auto snap = layout([](const LabelSpec& l) { return std::to_string(l.snap); });
+    struct Case {
+        const char* json;
+        std::function<std::string(const OpenedProject&)> show;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"print":{"dpi":"600"}})", workspace("dpi"), "600"},
+        {R"({"label":{"wMm":"7"}})", wMm, "7"},
+        {R"({"print":{"dpi":true}})", workspace("dpi"), "300"},
+        {R"({"label":{"wMm":true}})", wMm, "90"},
+        {R"({"rulers":{"inExports":"false"}})", workspace("rulersInExports"), "1"},
+        {R"({"label":{"wMm":40,"snap":"false"}})", snap, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto opened = ProjectIo::decode(c.json, "p.kavelo");
+        ASSERT_TRUE(opened.has_value()) << opened.error().message;
+        EXPECT_EQ(c.show(*opened), c.expected);
+    }
+}
+
 TEST(ProjectIo, LabelSectionDecidesWhetherTheLayoutChanges) {
     EXPECT_FALSE(ProjectIo::decode(R"({"label":null})", "p")->label.has_value());
     EXPECT_FALSE(ProjectIo::decode(R"({"label":{"gapMm":4}})", "p")->label.has_value());
@@ -342,8 +379,6 @@ TEST(ProjectIo, RefusesFilesThatAreNotProjects) {
         {"section is an array", test::readFile(test::fixture("bad_section.kavelo"))},
         {"data is text", R"({"data":"x"})"},
         {"label is a number", R"({"label":5})"},
-        {"label width is text", R"({"label":{"wMm":"wide"}})"},
-        {"label rectangle lacks h", R"({"label":{"el":{"twoD":{"x":1,"y":1,"w":1}}}})"},
         {"NaN token", test::readFile(test::fixture("bad_nan.kavelo"))},
         {"Infinity token", R"({"print":{"dpi":Infinity}})"},
         {"number overflow", R"({"print":{"dpi":1e400}})"},
@@ -401,9 +436,8 @@ TEST(ProjectIo, SaveReplacesTheFileAtomicallyAndOpensAgain) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(test::readFile(path), ProjectIo::encode(settings, &label));
 
-    std::string reason;
-    auto opened = ProjectIo::open(path, &reason);
-    ASSERT_TRUE(opened.has_value()) << reason;
+    auto opened = ProjectIo::open(path);
+    ASSERT_TRUE(opened.has_value()) << opened.error().message;
     expectSameSettings(opened->settings, settings);
     ASSERT_TRUE(opened->label.has_value());
     expectSameLabel(*opened->label, label);
@@ -418,13 +452,14 @@ TEST(ProjectIo, FailedSaveThrowsAndLeavesNoTrace) {
     try {
         ProjectIo::save(AppSettings{}, nullptr, dir + "/taken.kavelo");
         ADD_FAILURE() << "saving over a folder succeeded";
-    } catch (const std::runtime_error& e) {
+    } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("taken.kavelo"), std::string::npos) << e.what();
+        EXPECT_EQ(e.path(), dir + "/taken.kavelo");
     }
     EXPECT_EQ(dirEntries(dir), std::vector<std::string>{"taken.kavelo"});
     EXPECT_EQ(test::readFile(dir + "/taken.kavelo/keep"), "kept");
 
-    EXPECT_THROW(ProjectIo::save(AppSettings{}, nullptr, dir + "/missing/p.kavelo"), std::runtime_error);
+    EXPECT_THROW(ProjectIo::save(AppSettings{}, nullptr, dir + "/missing/p.kavelo"), FileError);
     EXPECT_EQ(dirEntries(dir), std::vector<std::string>{"taken.kavelo"});
 }
 
@@ -436,25 +471,28 @@ TEST(ProjectIo, OpenRefusesUnreadableFilesWithAReason) {
     const std::string fifo = dir + "/pipe.kavelo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
+    // The kind tells a file that could not be read from one that was read but is not a project.
     struct Case {
         std::string path;
+        ErrorKind kind;
         std::string mention;
     };
     const Case cases[] = {
-        {dir + "/absent.kavelo", "absent.kavelo"},
-        {dir, "not a regular file"},
-        {fifo, "not a regular file"},
-        {huge, "larger than 16 MiB"},
-        {test::fixture("bad_truncated.kavelo"), "Not a Kavelo project"},
+        {dir + "/absent.kavelo", ErrorKind::file, "Could not read " + dir + "/absent.kavelo: "},
+        {dir, ErrorKind::file, "not a regular file"},
+        {fifo, ErrorKind::file, "not a regular file"},
+        {huge, ErrorKind::file, "larger than 16 MiB"},
+        {test::fixture("bad_truncated.kavelo"), ErrorKind::project, "Not a Kavelo project: malformed JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string reason;
-        EXPECT_FALSE(ProjectIo::open(c.path, &reason).has_value());
-        EXPECT_NE(reason.find(c.mention), std::string::npos) << reason;
-        EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+        const auto opened = ProjectIo::open(c.path);
+        ASSERT_FALSE(opened.has_value());
+        const Failure& failure = opened.error();
+        EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_NE(failure.message.find(c.mention), std::string::npos) << failure.message;
+        EXPECT_EQ(failure.message.find('\n'), std::string::npos) << failure.message;
     }
-    EXPECT_FALSE(ProjectIo::open(dir + "/absent.kavelo").has_value());  // no reason asked for
 }
 
 TEST(ProjectMeta, NameAndStateWord) {

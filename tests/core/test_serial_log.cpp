@@ -84,7 +84,7 @@ TEST(SerialLogText, RowsArePaddedToTheCountWidth) {
         std::string expected;
     };
     const Case cases[] = {
-        {0, 1, "1.  p"}, {0, 9, "1.  p"},    {0, 12, " 1.  p"},
+        {0, 1, "1.  p"},    {0, 9, "1.  p"},     {0, 12, " 1.  p"},
         {11, 12, "12.  p"}, {0, 100, "  1.  p"}, {99, 100, "100.  p"},
     };
     for (const auto& c : cases) EXPECT_EQ(logRowText(c.index, c.count, "p"), c.expected);
@@ -121,8 +121,11 @@ TEST(SerialLogPaging, RowsLinkToThePageHoldingTheItem) {
         std::string text;
         int target;
     };
-    const Case cases[] = {{0, "Page: 1 of 3", 0},  {9, "Page: 1 of 3", 0},  {10, "Page: 2 of 3", 1},
-                          {20, "Page: 3 of 3", 2}, {24, "Page: 3 of 3", 2}};
+    const Case cases[] = {{0, "Page: 1 of 3", 0},
+                          {9, "Page: 1 of 3", 0},
+                          {10, "Page: 2 of 3", 1},
+                          {20, "Page: 3 of 3", 2},
+                          {24, "Page: 3 of 3", 2}};
     for (const auto& c : cases) {
         EXPECT_EQ(pageLinkText(c.index, b), c.text);
         EXPECT_EQ(pageLinkTarget(c.index, b), c.target);

@@ -61,19 +61,23 @@ TEST(Sizer, QrCodeLogoOverBudget) {
     c.logoEcBudget = 0.5;
     const SizeResult r = Sizer::compute(c);
     ASSERT_TRUE(r.logo.has_value());
-    EXPECT_NEAR(r.logo->coverage, 0.155, 0.0005);
+    // 5 mm is 9.84 modules of 0.508 mm: 10 rounded, 11 to leave 7 modules on each side of the 25. The
+    // budget counts that cleared square, (11 / 25)², not the raw logo side.
+    EXPECT_NEAR(r.logo->coverage, 0.1936, 1e-9);
     EXPECT_DOUBLE_EQ(r.logo->budget, 0.075);
-    EXPECT_NEAR(r.logo->maxSafeSideMm, 3.478, 0.001);
+    // The largest square within 7.5 %: 6.85 modules, and 5 is the largest odd side.
+    EXPECT_NEAR(r.logo->maxSafeSideMm, 5 * 0.508, 1e-9);
     ASSERT_EQ(r.warnings.size(), 1u);
-    EXPECT_EQ(r.warnings[0], "Logo covers 15.5% of the symbol — over the 7.5% budget. Max safe logo ≈ 3.5 mm.");
-    EXPECT_NEAR(r.logo->coverage / (r.logo->budget / c.logoEcBudget), 1.03, 0.005);
+    EXPECT_EQ(r.warnings[0], "Logo covers 19.4% of the symbol — over the 7.5% budget. Max safe logo ≈ 2.5 mm.");
+    EXPECT_NEAR(r.logo->coverage / (r.logo->budget / c.logoEcBudget), 1.29, 0.005);
 
-    // The automatic side for a 15 % share: symbol side × √(recovery × share).
+    // The automatic side for a 15 % share: the largest square within recovery × share, 25 × √0.0225 =
+    // 3.75 modules, so 3.
     c.logoSideMm = 1;
     c.logoEcBudget = 0.15;
     const SizeResult automatic = Sizer::compute(c);
     ASSERT_TRUE(automatic.logo.has_value());
-    EXPECT_NEAR(automatic.logo->maxSafeSideMm, 1.905, 1e-9);
+    EXPECT_NEAR(automatic.logo->maxSafeSideMm, 3 * 0.508, 1e-9);
     EXPECT_TRUE(automatic.warnings.empty());
 }
 
@@ -139,11 +143,15 @@ TEST(LinearMetrics, FormulaEstimate) {
         int modules;
     };
     const std::vector<Case> cases{
-        {Symbology::code128, "0123456789", 90}, {Symbology::code128, "AB12", 79},
-        {Symbology::code128, "", 35},           {Symbology::code128, "12345", 68},  // odd digit count rounds up
-        {Symbology::code39, "ABCDE", 97},       {Symbology::gs1_128, kElementString, 321},
-        {Symbology::code128, "é€", 57},        // counted in UTF-16 units, not bytes
-        {Symbology::ean13, "", 95},             {Symbology::ean8, "x", 67},
+        {Symbology::code128, "0123456789", 90},
+        {Symbology::code128, "AB12", 79},
+        {Symbology::code128, "", 35},
+        {Symbology::code128, "12345", 68},  // odd digit count rounds up
+        {Symbology::code39, "ABCDE", 97},
+        {Symbology::gs1_128, kElementString, 321},
+        {Symbology::code128, "é€", 57},  // counted in UTF-16 units, not bytes
+        {Symbology::ean13, "", 95},
+        {Symbology::ean8, "x", 67},
         {Symbology::upcA, "", 95},
     };
     for (const Case& c : cases) EXPECT_EQ(LinearMetrics::estimate(c.symbology, c.data), c.modules) << c.data;
@@ -168,16 +176,11 @@ TEST(Sizer, LinearWidthIsTheEncodedSymbols) {
         int modules;  // as encoded
     };
     const std::vector<Case> cases{
-        {Symbology::gs1_128, kElementString, 167},
-        {Symbology::gs1_128, "(01)80614141123458(21)AB-7(10)LOT1", 0},
-        {Symbology::code128, "0123456789", 90},
-        {Symbology::code128, "AB12", 79},
-        {Symbology::code128, "Kavelo-001", 145},
-        {Symbology::code128, "012345678", 101},
-        {Symbology::code39, "ABCDE", 90},
-        {Symbology::code39, "A", 38},
-        {Symbology::code39, "HELLO WORLD", 168},
-        {Symbology::ean8, "96385074", 67},
+        {Symbology::gs1_128, kElementString, 167}, {Symbology::gs1_128, "(01)80614141123458(21)AB-7(10)LOT1", 0},
+        {Symbology::code128, "0123456789", 90},    {Symbology::code128, "AB12", 79},
+        {Symbology::code128, "Kavelo-001", 145},   {Symbology::code128, "012345678", 101},
+        {Symbology::code39, "ABCDE", 90},          {Symbology::code39, "A", 38},
+        {Symbology::code39, "HELLO WORLD", 168},   {Symbology::ean8, "96385074", 67},
         {Symbology::upcA, "036000291452", 95},
     };
     for (const Case& c : cases) {
@@ -194,8 +197,8 @@ TEST(Sizer, LinearWidthIsTheEncodedSymbols) {
         const SizeResult r = Sizer::compute(cfg);
         const int quiet = quietZoneModules(c.symbology) + rightQuietZoneModules(c.symbology);
         EXPECT_EQ(r.physical.widthPx, 3 * (symbol.columns + quiet)) << c.data;
-        EXPECT_EQ(r.description, std::string(label(c.symbology)) + " · " + std::to_string(symbol.columns) +
-                                     " modules wide");
+        EXPECT_EQ(r.description,
+                  std::string(label(c.symbology)) + " · " + std::to_string(symbol.columns) + " modules wide");
         EXPECT_TRUE(r.warnings.empty()) << c.data;
     }
 }
@@ -248,11 +251,32 @@ TEST(Sizer, LinearLogoWarning) {
     EXPECT_FALSE(r.logo.has_value());
 }
 
-TEST(LogoEc, Evaluate) {
-    const LogoBudget b = LogoEc::evaluate(5, 0.15, 0.5, 12.7);
-    EXPECT_NEAR(b.coverage, (5 / 12.7) * (5 / 12.7), 1e-12);
-    EXPECT_DOUBLE_EQ(b.budget, 0.075);
-    const LogoBudget none = LogoEc::evaluate(5, 0.15, 0.5, 0);
+TEST(LogoEc, CountsTheWhiteSquareAndItsLargestSafeSide) {
+    struct Case {
+        int n;
+        double share;
+        int safeModules;  // the largest square (with the symbol's parity) within the share
+    };
+    // 6-dot modules at 300 dpi: 0.508 mm.
+    for (const Case& c :
+         {Case{25, 0.075, 5}, Case{24, 0.1, 6}, Case{24, 0.0625, 6}, Case{21, 0.001, 0}, Case{21, 1.0, 21}}) {
+        SCOPED_TRACE(std::to_string(c.n) + " modules, share " + std::to_string(c.share));
+        const LogoGeometry anyLogo = LogoGeometry::forSymbol(c.n, 1, 6, 300);
+        const LogoBudget b = LogoEc::evaluate(anyLogo, c.share, 1.0);
+        EXPECT_NEAR(b.maxSafeSideMm, c.safeModules * 0.508, 1e-9);
+        if (c.safeModules == 0) continue;
+        // A logo of the safe side clears exactly that square and stays within the budget; the next
+        // possible square does not.
+        const LogoGeometry safe = LogoGeometry::forSymbol(c.n, b.maxSafeSideMm, 6, 300);
+        EXPECT_EQ(safe.squareModules, c.safeModules);
+        EXPECT_LE(LogoEc::evaluate(safe, c.share, 1.0).coverage, b.budget);
+        if (c.safeModules + 2 <= c.n) {
+            const LogoGeometry over = LogoGeometry::forSymbol(c.n, (c.safeModules + 1) * 0.508, 6, 300);
+            EXPECT_EQ(over.squareModules, c.safeModules + 2);
+            EXPECT_GT(LogoEc::evaluate(over, c.share, 1.0).coverage, b.budget);
+        }
+    }
+    const LogoBudget none = LogoEc::evaluate(LogoGeometry{}, 0.15, 0.5);
     EXPECT_EQ(none.coverage, 0);
     EXPECT_EQ(none.maxSafeSideMm, 0);
 }

@@ -146,9 +146,10 @@ TEST(Workspace, LogoShareAndAutomaticSideFollowTheActiveTwoDSymbol) {
         return s;
     });
     ASSERT_TRUE(ws.logoShareUsed.get()->has_value());
-    // 5 mm over a 25-module side of 6-dot modules at 300 dpi, against the M recovery fraction.
-    EXPECT_NEAR(**ws.logoShareUsed.get(), 1.03, 0.01);
-    EXPECT_NEAR(*ws.autoLogoSide.get(), 1.905, 0.0005);
+    // 5 mm over a 25-module side of 6-dot modules at 300 dpi clears an 11-module square, against the M
+    // recovery fraction; the automatic side fills the largest square within 15 % of it (3 modules).
+    EXPECT_NEAR(**ws.logoShareUsed.get(), 1.29, 0.01);
+    EXPECT_NEAR(*ws.autoLogoSide.get(), 1.524, 0.0005);
 
     ws.appController.update([](AppSettings s) {
         s.mode = AppMode::oneD;
@@ -164,9 +165,9 @@ TEST(Readout, SingleQrLinesReadAsTheUserSeesThem) {
     s.data.rawText = std::string(20, 'x');
     Workspace ws(s);
     const auto lines = ws.readout.get()->lines();
-    const std::vector<std::string> expected{
-        "Outer perimeter", "16.76 \u00d7 16.76 mm", "0.660 \u00d7 0.660 in   \u00b7   198 \u00d7 198 px @ 300 DPI",
-        "Version 2 \u00b7 25\u00d725 modules", "20 / 26 bytes used"};
+    const std::vector<std::string> expected{"Outer perimeter", "16.76 \u00d7 16.76 mm",
+                                            "0.660 \u00d7 0.660 in   \u00b7   198 \u00d7 198 px @ 300 DPI",
+                                            "Version 2 \u00b7 25\u00d725 modules", "20 / 26 bytes used"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -223,19 +224,24 @@ TEST(Readout, AnEanThatCannotCarryTheGtinSaysWhyInsteadOfASize) {
 TEST(Readout, SerializedRunDescribesCellAndGrid) {
     AppSettings s;
     s.mode = AppMode::twoDSerial;
+    s.batchCount = 100;  // serials 6789 to 6888: every Digital Link URL is 44 bytes
     Workspace ws(s);
     const auto snapshot = ws.readout.get();
     const Readout& r = *snapshot;
     ASSERT_TRUE(r.outer.has_value());
-    EXPECT_EQ(r.outer->widthPx, std::llround(215.9 / 25.4 * 300));
+    // The outer size is the US Letter page: 8.5 × 11 in at 300 dpi.
+    EXPECT_EQ(r.outer->widthPx, 2550);
+    EXPECT_EQ(r.outer->heightPx, 3300);
     const auto lines = r.lines();
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[3].rfind("Per cell: Version ", 0), 0u) << lines[3];
-    const auto batchSnapshot = ws.batch.get();
-    const Batch& b = **batchSnapshot;
-    EXPECT_EQ(lines[4], "Grid " + std::to_string(b.columns()) + " \u00d7 " + std::to_string(b.rows()) + " = " +
-                            std::to_string(b.perPage()) + "/page \u00b7 " + std::to_string(b.pageCount()) +
-                            " page(s) \u00b7 24 codes");
+    // Worked out by hand. 44 bytes need QR version 4 at level M (62 bytes): 33 modules plus 8 of quiet
+    // zone at 6 dots is 246 px, 20.828 mm. Caption characters are 5 × 0.62 / 2.835 = 1.0935 mm wide, so a
+    // line holds floor(20.828 / 1.0935) = 19 and the 44-character URL takes 3 lines of 200 / 81 mm:
+    // the cell is 20.828 + 7.407 + 2 + 6 = 36.235 mm tall. Letter less its 32 mm of page margins across
+    // and down, with 4 mm between cells: floor(183.9 / 24.828) = 7 columns, floor(247.4 / 40.235) = 6 rows,
+    // 42 a page, so 100 codes take 3 pages.
+    EXPECT_EQ(lines[3], "Per cell: Version 4 \u00b7 33\u00d733 modules");
+    EXPECT_EQ(lines[4], "Grid 7 \u00d7 6 = 42/page \u00b7 3 page(s) \u00b7 100 codes");
 }
 
 }  // namespace

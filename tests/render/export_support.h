@@ -18,7 +18,9 @@
 namespace kavelo::test {
 
 // A path in a fresh directory of its own.
-inline std::string freshPath(const std::string& name) { return tempDir() + "/" + name; }
+inline std::string freshPath(const std::string& name) {
+    return tempDir() + "/" + name;
+}
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -3,10 +3,11 @@
 // with pdftoppm, every symbol decoded with ZXing (matrix symbols swept window by window, each one
 // blanked once read, so a symbol printed twice is counted twice).
 // Include our own headers before this one: ZXing defines a FormatError macro, undone here.
-#include <gtest/gtest.h>
 #include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPointF>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,11 +61,13 @@ inline PdfInfo pdfInfo(const std::string& path) {
 struct Decoded {
     std::string text;  // with "]C1"/"]Q3"/"]d2" in front of GS1 data
     bool twoD = false;
-    int widthPx = 0;   // of the symbol as found on the page
+    int widthPx = 0;  // of the symbol as found on the page
     int page = 0;
+    QPointF centrePx;  // on the page, from its top-left corner
 };
 
-inline Decoded decodedOf(const ZXing::Result& r, int page) {
+// `offset`: where the image the reader saw lies on the page.
+inline Decoded decodedOf(const ZXing::Result& r, int page, QPoint offset = {}) {
     const std::string id = r.symbologyIdentifier();
     Decoded d;
     d.text = (id == "]C1" || id == "]d2" || id == "]Q3") ? id + r.text() : r.text();
@@ -73,6 +76,8 @@ inline Decoded decodedOf(const ZXing::Result& r, int page) {
     d.widthPx = static_cast<int>(
         std::lround(std::hypot(pos.topRight().x - pos.topLeft().x, pos.topRight().y - pos.topLeft().y)));
     d.page = page;
+    d.centrePx = QPointF(offset.x() + (pos[0].x + pos[1].x + pos[2].x + pos[3].x) / 4.0,
+                         offset.y() + (pos[0].y + pos[1].y + pos[2].y + pos[3].y) / 4.0);
     return d;
 }
 
@@ -85,14 +90,14 @@ inline void sweepMatrix(QImage& grey, const QRect& window, int page, std::vector
     hints.setMaxNumberOfSymbols(255);
     hints.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
     for (int round = 0; round < 200; ++round) {
-        const QImage part = grey.copy(window);
-        const ZXing::ImageView view(part.constBits(), part.width(), part.height(), ZXing::ImageFormat::Lum,
-                                    static_cast<int>(part.bytesPerLine()));
+        const QImage crop = grey.copy(window);
+        const ZXing::ImageView view(crop.constBits(), crop.width(), crop.height(), ZXing::ImageFormat::Lum,
+                                    static_cast<int>(crop.bytesPerLine()));
         bool any = false;
         for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
             if (!r.isValid()) continue;
             any = true;
-            out.push_back(decodedOf(r, page));
+            out.push_back(decodedOf(r, page, window.topLeft()));
             const auto& p = r.position();
             const int x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
             const int y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});

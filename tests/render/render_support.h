@@ -1,10 +1,10 @@
 #pragma once
 // Shared by the render tests: a QGuiApplication for the whole test run, an independent PNG reader
 // (libpng for pixels and pHYs, zlib for the per-row filter bytes) and a ZXing decoder.
+#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
-#include <ZXing/ReadBarcode.h>
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,15 +1,17 @@
 // Batch PDFs read back the way a scanner sees them: every page rasterised with pdftoppm, every symbol
 // on it decoded with ZXing, and the decoded payloads compared with the serialization log.
 // Our headers first: ZXing defines a FormatError macro that must not reach our error class.
+// clang-format off
 #include "core/errors.h"
 #include "core/model/batch.h"
 #include "core/model/serial_log.h"
 #include "core/sizing/dpi.h"
 #include "render/batch_pdf.h"
 #include "render/raster_renderer.h"
+// clang-format on
 
-#include <gtest/gtest.h>
 #include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <algorithm>
@@ -111,21 +113,20 @@ TEST_P(BatchPdfRoundTrip, EveryItemScansOnceAndMatchesTheLog) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, BatchPdfRoundTrip,
-    ::testing::Values(RunCase{AppMode::comboSerial, PageFormat::a4, false, 9, 0},
-                      RunCase{AppMode::comboSerial, PageFormat::a4, true, 9, 0},
-                      RunCase{AppMode::comboSerial, PageFormat::flexo24cm, true, 7, 0},
-                      RunCase{AppMode::comboSerial, PageFormat::flexo24cm, false, 8, 0},
-                      RunCase{AppMode::twoDSerial, PageFormat::a4, true, 20, 2},
-                      RunCase{AppMode::twoDSerial, PageFormat::flexo12cm, false, 12, 0},
-                      RunCase{AppMode::oneDSerial, PageFormat::letter, false, 11, 0},
-                      RunCase{AppMode::oneDSerial, PageFormat::flexo24cm, true, 7, 0},
-                      RunCase{AppMode::twoDSheet, PageFormat::a4, false, 16, 2},
-                      RunCase{AppMode::twoDSheet, PageFormat::flexo12cm, true, 10, 0},
-                      RunCase{AppMode::oneDSheet, PageFormat::a4, true, 10, 0},
-                      RunCase{AppMode::oneDSheet, PageFormat::flexo24cm, false, 7, 0}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Runs, BatchPdfRoundTrip,
+                         ::testing::Values(RunCase{AppMode::comboSerial, PageFormat::a4, false, 9, 0},
+                                           RunCase{AppMode::comboSerial, PageFormat::a4, true, 9, 0},
+                                           RunCase{AppMode::comboSerial, PageFormat::flexo24cm, true, 7, 0},
+                                           RunCase{AppMode::comboSerial, PageFormat::flexo24cm, false, 8, 0},
+                                           RunCase{AppMode::twoDSerial, PageFormat::a4, true, 20, 2},
+                                           RunCase{AppMode::twoDSerial, PageFormat::flexo12cm, false, 12, 0},
+                                           RunCase{AppMode::oneDSerial, PageFormat::letter, false, 11, 0},
+                                           RunCase{AppMode::oneDSerial, PageFormat::flexo24cm, true, 7, 0},
+                                           RunCase{AppMode::twoDSheet, PageFormat::a4, false, 16, 2},
+                                           RunCase{AppMode::twoDSheet, PageFormat::flexo12cm, true, 10, 0},
+                                           RunCase{AppMode::oneDSheet, PageFormat::a4, true, 10, 0},
+                                           RunCase{AppMode::oneDSheet, PageFormat::flexo24cm, false, 7, 0}),
+                         caseName);
 
 TEST(BatchPdf, DataMatrixRunKeepsOneSymbolSize) {
     AppSettings s = runSettings(AppMode::twoDSerial, PageFormat::a4, false, 10);
@@ -193,7 +194,8 @@ TEST(BatchPdf, FailuresGiveAReasonAndNoDocument) {
     {
         // A GS1-128 of the element string is wider than the 88 mm between the margins of a 12 cm roll:
         // it would be cut off at the edge.
-        const std::optional<Batch> batch = buildBatchFor(runSettings(AppMode::comboSerial, PageFormat::flexo12cm, false, 3));
+        const std::optional<Batch> batch =
+            buildBatchFor(runSettings(AppMode::comboSerial, PageFormat::flexo12cm, false, 3));
         ASSERT_TRUE(batch);
         try {
             (void)BatchPdf::build(*batch, false);

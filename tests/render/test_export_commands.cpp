@@ -9,6 +9,7 @@
 
 #include "core/model/serial_log.h"
 #include "core/sizing/sizer.h"
+#include "core/state/workspace.h"
 #include "export_support.h"
 #include "render/export_commands.h"
 #include "render/raster_renderer.h"
@@ -19,7 +20,9 @@ namespace {
 
 const std::string kUrl = "https://id.gs1.org/01/80614141123458/21/6789";
 
-std::optional<SizeResult> sizeOf(const AppSettings& s) { return Sizer::compute(s.singleConfig()); }
+std::optional<SizeResult> sizeOf(const AppSettings& s) {
+    return Sizer::compute(s.singleConfig());
+}
 
 AppSettings inMode(AppMode mode) {
     AppSettings s;
@@ -123,13 +126,57 @@ TEST(ExportDecisions, CombinedLabelPdfIsOnePageAtItsPrintSize) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(pages[0].widthPt, image.image.width() / 300.0 * 72, 0.01);
     EXPECT_NEAR(pages[0].heightPt, image.image.height() / 300.0 * 72, 0.01);
-    EXPECT_EQ(decodePdf(pdf.file->bytes),
-              (std::vector<std::string>{"]C101806141411234582" "16789", kUrl}));
+    EXPECT_EQ(decodePdf(pdf.file->bytes), (std::vector<std::string>{"]C101806141411234582"
+                                                                    "16789",
+                                                                    kUrl}));
+    // The PNG command draws the same label.
+    const ExportPlan png = ExportActions::exportPng(s);
+    expectFile(png, kPng);
+    EXPECT_EQ(test::decodeAll(test::padded(test::readPng(png.file->bytes).image, 40)),
+              (std::vector<std::string>{"]C101806141411234582"
+                                        "16789",
+                                        kUrl}));
     // Rulers join the image first, as on the label PNG.
     s.rulersInExports = true;
     const auto ruled = test::pdfPageSizes(ExportActions::exportPdf(s, sizeOf(s), nullptr).file->bytes);
     ASSERT_EQ(ruled.size(), 1u);
     EXPECT_NEAR(ruled[0].widthPt - pages[0].widthPt, 154 / 300.0 * 72, 0.01);
+}
+
+TEST(ExportDecisions, CombinedLabelReadoutPngAndPdfAgreeToTheDot) {
+    struct Print {
+        double dpi, xDimensionMm;
+    };
+    for (const LabelArrangement arrangement : {LabelArrangement::stacked, LabelArrangement::sideBySide}) {
+        for (const Print print : {Print{300, 0.5}, Print{600, 0.33}, Print{203, 0.25}}) {
+            for (const Symbology twoD : {Symbology::qrCode, Symbology::dataMatrix}) {
+                AppSettings s = inMode(AppMode::combo);
+                s.arrangement = arrangement;
+                s.dpi = print.dpi;
+                s.xDimensionMm = print.xDimensionMm;
+                s.twoDSymbology = twoD;
+                SCOPED_TRACE(std::string(name(arrangement)) + " " + std::to_string(print.dpi) + " dpi " +
+                             std::to_string(print.xDimensionMm) + " mm " + std::string(name(twoD)));
+                Workspace ws(s);
+                const auto readout = ws.readout.get();
+                ASSERT_TRUE(readout->outer);
+                const PhysicalSize outer = *readout->outer;
+
+                const ExportPlan png = ExportActions::exportPng(s);
+                ASSERT_TRUE(png.produced()) << png.reason;
+                const auto file = test::readPng(png.file->bytes);
+                EXPECT_EQ(file.width, outer.widthPx);
+                EXPECT_EQ(file.height, outer.heightPx);
+
+                const ExportPlan pdf = ExportActions::exportPdf(s, sizeOf(s), nullptr);
+                ASSERT_TRUE(pdf.produced()) << pdf.reason;
+                const auto pages = test::pdfPageSizes(pdf.file->bytes);
+                ASSERT_EQ(pages.size(), 1u);
+                EXPECT_NEAR(pages[0].widthPt, outer.widthMm * 72 / 25.4, 0.01);
+                EXPECT_NEAR(pages[0].heightPt, outer.heightMm * 72 / 25.4, 0.01);
+            }
+        }
+    }
 }
 
 TEST(ExportDecisions, SingleSymbolFilesDecodeToThePayload) {
@@ -148,6 +195,8 @@ TEST(ExportDecisions, SingleSymbolFilesDecodeToThePayload) {
     const auto file = test::readPng(png.file->bytes);
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.physX, 11811u);
+    // Version 4 is 33 modules plus 4 quiet on each side, 6 dots each: 246 px, then the 154 px ruler band.
+    EXPECT_EQ(file.width, 246 + 154);
     EXPECT_EQ(test::decodeAll(file.image), std::vector<std::string>{kUrl});
 
     const ExportPlan svg = ExportActions::exportSvg(s, sizeOf(s));

@@ -1,15 +1,17 @@
 // Designed labels read back the way a scanner sees them: the label image decoded directly, PDFs
 // rasterised with pdftoppm, every symbol decoded with ZXing and compared with what the run printed.
 // Our headers first: ZXing defines a FormatError macro that must not reach our error class.
+// clang-format off
 #include "core/errors.h"
 #include "core/model/batch.h"
 #include "core/model/label_spec.h"
 #include "core/model/serial_log.h"
 #include "render/label_export.h"
 #include "render/raster_renderer.h"
+// clang-format on
 
-#include <gtest/gtest.h>
 #include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +90,119 @@ TEST(LabelExport, ImageSizeFrameAndSymbols) {
     const QImage small = LabelExport::renderImage(s, framed);
     EXPECT_EQ(small.width(), 128);
     EXPECT_EQ(small.height(), 71);
+}
+
+// The box a symbol was drawn in, found the way a loupe finds it: the dark pixels inside its
+// rectangle. A linear symbol's box stops at the first white row under the bars, above its digits.
+QRect drawnSymbolBox(const QImage& image, const QRect& rect, bool linear) {
+    const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    int left = rect.right(), right = rect.left(), top = rect.bottom(), bottom = rect.top();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (dark(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (left > right) return {};
+    if (linear) {
+        for (int y = top; y <= bottom; ++y) {
+            bool white = true;
+            for (int x = left; x <= right && white; ++x) white = !dark(x, y);
+            if (white) {
+                bottom = y - 1;
+                break;
+            }
+        }
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The greatest common divisor of every run of one colour along the box's rows (and columns): the
+// module in dots when every module is a whole number of dots, 1 when modules are of uneven width.
+int commonRun(const QImage& image, const QRect& box, bool columnsToo) {
+    int g = 0;
+    const auto runs = [&](auto at, int from, int to) {
+        int start = from;
+        for (int i = from + 1; i <= to + 1; ++i)
+            if (i > to || at(i) != at(start)) {
+                g = std::gcd(g, i - start);
+                start = i;
+            }
+    };
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        runs([&](int x) { return image.pixel(x, y) & 0xFFFFFF; }, box.left(), box.right());
+    if (columnsToo)
+        for (int x = box.left(); x <= box.right(); ++x)
+            runs([&](int y) { return image.pixel(x, y) & 0xFFFFFF; }, box.top(), box.bottom());
+    return g;
+}
+
+TEST(LabelExport, SymbolsKeepWholeDotModulesAndScan) {
+    struct Case {
+        Symbology twoD;
+        double dpi;
+    };
+    for (const Case& c : {Case{Symbology::qrCode, 300}, Case{Symbology::dataMatrix, 300}, Case{Symbology::qrCode, 203},
+                          Case{Symbology::dataMatrix, 600}}) {
+        SCOPED_TRACE(std::string(name(c.twoD)) + " at " + std::to_string(c.dpi) + " dpi");
+        AppSettings s = labelSettings(AppMode::combo);
+        s.twoDSymbology = c.twoD;
+        s.dpi = c.dpi;
+        LabelSpec spec;
+        spec.titleOn = false;
+        spec.hriOn = false;
+        const QImage image = LabelExport::renderImage(s, spec).convertToFormat(QImage::Format_RGB32);
+        const LabelSpec arranged = LabelExport::arrange(s, spec);
+        const double k = c.dpi / 25.4;
+        for (const char* key : {"twoD", "oneD"}) {
+            SCOPED_TRACE(key);
+            const ElRect* r = arranged.el.find(key);
+            ASSERT_TRUE(r);
+            const QRect rect = QRectF(r->x * k, r->y * k, r->w * k, r->h * k).toAlignedRect() & image.rect();
+            const bool linear = std::string(key) == "oneD";
+            const QRect box = drawnSymbolBox(image, rect, linear);
+            ASSERT_FALSE(box.isEmpty());
+            int grey = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QRgb px = image.pixel(x, y) & 0xFFFFFF;
+                    if (px != 0x000000 && px != 0xFFFFFF) ++grey;
+                }
+            EXPECT_EQ(grey, 0) << "pixels neither black nor white in the symbol's box";
+            // Every module the same whole number of dots (2 or more at these resolutions).
+            const int module = commonRun(image, box, !linear);
+            EXPECT_GE(module, 2);
+            EXPECT_EQ(box.width() % std::max(module, 1), 0);
+        }
+        const LabelTexts texts = labelTextsFor(s);
+        std::multiset<std::string> found;
+        for (const Decoded& d : decodeImage(image)) found.insert(d.text);
+        EXPECT_EQ(found, (std::multiset<std::string>{texts.twoD, scanned(texts.oneD, "]C1")}));
+    }
+}
+
+TEST(LabelExport, BackgroundFillsTheLabelUnlessItCannotBeRead) {
+    const std::string dir = test::tempDir();
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(dir + "/bg.png"), "PNG"));
+    std::ofstream(dir + "/bg.txt") << "not an image";
+
+    const AppSettings s = labelSettings(AppMode::twoD);
+    LabelSpec spec;
+    spec.titleOn = false;
+    spec.hriOn = false;
+    const struct {
+        std::string file;
+        QColor corner;
+    } cases[] = {{"bg.png", Qt::red}, {"bg.txt", Qt::white}, {"gone.png", Qt::white}};
+    for (const auto& c : cases) {
+        spec.bgImagePath = dir + "/" + c.file;
+        const QImage image = LabelExport::renderImage(s, spec);
+        // The corner is clear of the symbol, so it shows the background (stretched over the label) or paper.
+        EXPECT_EQ(image.pixelColor(3, image.height() - 4), c.corner) << c.file;
+        EXPECT_EQ(decodeImage(image).size(), 1u) << c.file << ": the symbol is drawn over the background";
+    }
 }
 
 TEST(LabelExport, OneLabelPdfIsThePrintSizeOfTheImage) {

@@ -110,8 +110,13 @@ TEST(Layout, UpcAOuterDigitsSitOutsideTheBarsAndTheirBarsReachDown) {
 }
 
 TEST(Layout, HumanReadableLines) {
-    EXPECT_EQ(humanReadableLine(Symbology::gs1_128, "(01)08614141123458(21)6789"), "01 08614141123458 21 6789");
-    EXPECT_EQ(humanReadableLine(Symbology::code128, "\tA\x01" "B "), "A B");
+    // GS1-128's text comes with its AIs in parentheses; the line keeps them, brackets in a serial too.
+    EXPECT_EQ(humanReadableLine(Symbology::gs1_128, "(01) 08614141123458 (21) AB(C)1"),
+              "(01) 08614141123458 (21) AB(C)1");
+    EXPECT_EQ(humanReadableLine(Symbology::code128,
+                                "\tA\x01"
+                                "B "),
+              "A B");
     EXPECT_EQ(humanReadableLine(Symbology::code39, "ABC"), "*ABC*");
     EXPECT_EQ(humanReadableLine(Symbology::code39, "*ABC*"), "*ABC*");
     const Symbol sym = linear(Symbology::code39, std::string(3 * 13 - 1, '1'), "*A*");

@@ -1,9 +1,9 @@
 // Single-symbol PDFs and PDF rulers as a printer and a scanner see them: rasterised with pdftoppm,
 // measured in pixels, page sizes from pdfinfo, every symbol decoded back with ZXing.
 #include <gtest/gtest.h>
-#include <QPdfWriter>
-#include <QBuffer>
 
+#include <QBuffer>
+#include <QPdfWriter>
 #include <cmath>
 
 #include "core/errors.h"
@@ -36,11 +36,12 @@ struct Payload {
 const std::vector<Payload> kPayloads = {
     {Symbology::qrCode, "https://id.gs1.org/01/09506000134352/21/6789", false,
      "https://id.gs1.org/01/09506000134352/21/6789"},
-    {Symbology::qrCode, "(01)09506000134352(21)6789", true, "]Q3010950600013435221" "6789"},
+    {Symbology::qrCode, "(01)09506000134352(21)6789", true,
+     "]Q3010950600013435221"
+     "6789"},
     {Symbology::dataMatrix, "https://id.gs1.org/01/09506000134352/21/6789", false,
      "https://id.gs1.org/01/09506000134352/21/6789"},
-    {Symbology::dataMatrix, "(01)09506000134352(10)AB-12(21)6789", true,
-     "]d2010950600013435210AB-12" + kGs + "216789"},
+    {Symbology::dataMatrix, "(01)09506000134352(10)AB-12(21)6789", true, "]d2010950600013435210AB-12" + kGs + "216789"},
     {Symbology::gs1_128, "(01)09506000134352(10)AB-12(21)6789", false, "]C1010950600013435210AB-12" + kGs + "216789"},
     {Symbology::code128, "Kavelo 128, ok!", false, "Kavelo 128, ok!"},
     {Symbology::code39, "KAVELO-39", false, "KAVELO-39"},
@@ -60,7 +61,9 @@ EncodeConfig configFor(Symbology s, const std::string& data, bool gs1 = false) {
     return c;
 }
 
-double pt(double mm) { return mm * 72 / 25.4; }
+double pt(double mm) {
+    return mm * 72 / 25.4;
+}
 
 // Bounding box of the dark pixels inside a region.
 QRect inkBox(const QImage& image, const QRect& region) {
@@ -79,8 +82,8 @@ TEST(SymbolPdf, EverySymbologyDecodesWithPageSizeAsSpecified) {
         const SizeResult size = Sizer::compute(config);
         for (const bool withCaption : {false, true}) {
             for (const bool rulers : {false, true}) {
-                SCOPED_TRACE(std::string(label(p.symbology)) + " caption " + std::to_string(withCaption) +
-                             " rulers " + std::to_string(rulers));
+                SCOPED_TRACE(std::string(label(p.symbology)) + " caption " + std::to_string(withCaption) + " rulers " +
+                             std::to_string(rulers));
                 const LabelCaption caption = withCaption ? LabelCaption::hri(config.data) : LabelCaption{};
                 const std::string pdf = PdfExporter::exportPdf(config, size, caption, rulers, std::nullopt);
                 ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
@@ -114,25 +117,24 @@ TEST(SymbolPdf, SymbolKeepsItsModuleSizeAndBlankQuietZones) {
         double dpi;
         double x;
     };
-    for (const Case& c : {Case{Symbology::qrCode, "https://kavelo.example/hello", 300, 0.5},
-                          Case{Symbology::dataMatrix, "KAVELO-DM-0001", 300, 0.5},
-                          Case{Symbology::qrCode, "Q", 600, 0.254},
-                          Case{Symbology::code128, "KAVELO", 300, 0.33},
-                          Case{Symbology::ean13, "4006381333931", 300, 0.5}}) {
+    for (const Case& c :
+         {Case{Symbology::qrCode, "https://kavelo.example/hello", 300, 0.5},
+          Case{Symbology::dataMatrix, "KAVELO-DM-0001", 300, 0.5}, Case{Symbology::qrCode, "Q", 600, 0.254},
+          Case{Symbology::code128, "KAVELO", 300, 0.33}, Case{Symbology::ean13, "4006381333931", 300, 0.5}}) {
         SCOPED_TRACE(std::string(label(c.s)) + " " + c.data);
         EncodeConfig config = configFor(c.s, c.data);
         config.dpi = c.dpi;
         config.xDimensionMm = c.x;
         const SizeResult size = Sizer::compute(config);
         const long long m = Dpi::moduleDots(c.x, c.dpi);
-        const auto images = rasterisePdf(PdfExporter::exportPdf(config, size, {}, false, std::nullopt),
-                                         static_cast<int>(c.dpi));
+        const auto images =
+            rasterisePdf(PdfExporter::exportPdf(config, size, {}, false, std::nullopt), static_cast<int>(c.dpi));
         ASSERT_EQ(images.size(), 1u);
         const QImage& page = images[0];
         EXPECT_NEAR(page.width(), size.physical.widthPx, 1);
         EXPECT_NEAR(page.height(), size.physical.heightPx, 1);
-        const QRect ink = inkBox(page, QRect(0, 0, page.width(), page.height() * (is2D(c.s) ? 1 : 0) +
-                                                                  (is2D(c.s) ? 0 : page.height() / 2)));
+        const QRect ink = inkBox(
+            page, QRect(0, 0, page.width(), page.height() * (is2D(c.s) ? 1 : 0) + (is2D(c.s) ? 0 : page.height() / 2)));
         ASSERT_FALSE(ink.isNull());
         const long long qL = m * quietZoneModules(c.s);
         const long long qR = m * rightQuietZoneModules(c.s);
@@ -207,8 +209,7 @@ TEST(SymbolPdf, LogoDecodesAndIsEmbeddedLosslessly) {
                                           static_cast<int>(size.physical.heightMm / 25.4 * 300));
     EXPECT_GT(centre.red(), 150);
     EXPECT_LT(centre.green(), 80);
-    EXPECT_EQ(decodeAll(page),
-              std::vector<std::string>{"https://id.gs1.org/01/09506000134352/21/6789"});
+    EXPECT_EQ(decodeAll(page), std::vector<std::string>{"https://id.gs1.org/01/09506000134352/21/6789"});
 
     // Bytes that are no image: a clear error, no document.
     EXPECT_THROW(PdfExporter::exportPdf(config, size, {}, false, std::string("not an image")), FormatError);
@@ -262,7 +263,8 @@ TEST(PdfRuler, AVeryLongRulerStaysSmall) {
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
-    writer.setPageSize(QPageSize(QSizeF(60, r.vertical.boxPt.height()), QPageSize::Point, "roll", QPageSize::ExactMatch));
+    writer.setPageSize(
+        QPageSize(QSizeF(60, r.vertical.boxPt.height()), QPageSize::Point, "roll", QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     {
         QPainter p(&writer);

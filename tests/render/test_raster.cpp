@@ -11,7 +11,6 @@
 #include "render/label_renderer.h"
 #include "render/raster_renderer.h"
 #include "render/ruler.h"
-#include "render/workspace_png.h"
 #include "render_support.h"
 
 namespace kavelo {
@@ -37,10 +36,10 @@ const std::vector<Payload> kPayloads = {
      BarcodeFormat::QRCode},
     {Symbology::dataMatrix, "https://id.gs1.org/01/09506000134352/21/6789", false,
      "https://id.gs1.org/01/09506000134352/21/6789", BarcodeFormat::DataMatrix},
-    {Symbology::dataMatrix, "(01)09506000134352(10)AB-12(21)6789", true,
-     "]d2010950600013435210AB-12" + kGs + "216789", BarcodeFormat::DataMatrix},
-    {Symbology::gs1_128, "(01)09506000134352(10)AB-12(21)6789", false,
-     "]C1010950600013435210AB-12" + kGs + "216789", BarcodeFormat::Code128},
+    {Symbology::dataMatrix, "(01)09506000134352(10)AB-12(21)6789", true, "]d2010950600013435210AB-12" + kGs + "216789",
+     BarcodeFormat::DataMatrix},
+    {Symbology::gs1_128, "(01)09506000134352(10)AB-12(21)6789", false, "]C1010950600013435210AB-12" + kGs + "216789",
+     BarcodeFormat::Code128},
     {Symbology::code128, "Kavelo 128, ok!", false, "Kavelo 128, ok!", BarcodeFormat::Code128},
     {Symbology::code39, "KAVELO-39", false, "KAVELO-39", BarcodeFormat::Code39},
     {Symbology::ean13, "4006381333931", false, "4006381333931", BarcodeFormat::EAN13},
@@ -112,8 +111,8 @@ TEST(RasterRoundTrip, EverySymbologyDecodesAtEveryResolutionAndSize) {
 TEST(RasterPng, CarriesTheResolutionAndPaethOnEveryRow) {
     EncodeConfig config;
     config.data = "https://kavelo.example/hello";
-    for (const auto& [dpi, perMetre] : std::vector<std::pair<double, png_uint_32>>{
-             {300, 11811}, {600, 23622}, {203, 7992}, {299.6, 11811}}) {
+    for (const auto& [dpi, perMetre] :
+         std::vector<std::pair<double, png_uint_32>>{{300, 11811}, {600, 23622}, {203, 7992}, {299.6, 11811}}) {
         config.dpi = dpi;
         const auto png = readPng(RasterRenderer::toPng(RasterRenderer::render(config), dpi));
         ASSERT_TRUE(png.ok);
@@ -256,8 +255,8 @@ TEST(Raster2D, LogoHoleFollowsTheModuleGrid) {
         int expectModules;
     };
     const int m = 6, q = 24;
-    for (const Case& c : {Case{21, 2, 3}, Case{21, 3, 3}, Case{21, 0.3, 1}, Case{24, 0.3, 2}, Case{24, 5.2, 6},
-                          Case{21, 40, 21}}) {
+    for (const Case& c :
+         {Case{21, 2, 3}, Case{21, 3, 3}, Case{21, 0.3, 1}, Case{24, 0.3, 2}, Case{24, 5.2, 6}, Case{21, 40, 21}}) {
         const QRect hole = RasterRenderer::centredModuleHole(c.n, c.logoModules * m, m, q);
         EXPECT_EQ(hole.width(), c.expectModules * m) << c.n << " " << c.logoModules;
         EXPECT_EQ(hole.left(), q + (c.n - c.expectModules) / 2 * m);
@@ -300,11 +299,11 @@ TEST(RasterErrors, DataTheSymbologyCannotCarryRaisesFormatError) {
         std::string data;
         QrEcLevel level;
     };
-    for (const Case& c : {Case{Symbology::ean13, "123", QrEcLevel::medium},
-                          Case{Symbology::upcA, "03600029145X", QrEcLevel::medium},
-                          Case{Symbology::code39, "lower", QrEcLevel::medium},
-                          Case{Symbology::qrCode, std::string(3000, 'x'), QrEcLevel::high},
-                          Case{Symbology::dataMatrix, std::string(4000, 'x'), QrEcLevel::medium}}) {
+    for (const Case& c :
+         {Case{Symbology::ean13, "123", QrEcLevel::medium}, Case{Symbology::upcA, "03600029145X", QrEcLevel::medium},
+          Case{Symbology::code39, "lower", QrEcLevel::medium},
+          Case{Symbology::qrCode, std::string(3000, 'x'), QrEcLevel::high},
+          Case{Symbology::dataMatrix, std::string(4000, 'x'), QrEcLevel::medium}}) {
         EncodeConfig config;
         config.symbology = c.s;
         config.data = c.data;
@@ -332,7 +331,9 @@ TEST(CombinedLabelRender, BothSymbolsDecodeInEitherArrangement) {
         const QImage image = LabelRenderer::render(label);
         const auto png = readPng(RasterRenderer::toPng(image, 300));
         EXPECT_EQ(decode(png.image, BarcodeFormat::QRCode), label.twoD.data);
-        EXPECT_EQ(decode(png.image, BarcodeFormat::Code128), "]C1010950600013435221" "6789");
+        EXPECT_EQ(decode(png.image, BarcodeFormat::Code128),
+                  "]C1010950600013435221"
+                  "6789");
         if (a == LabelArrangement::stacked) {
             EXPECT_EQ(image.width(), std::max(oneD.width(), twoD.width()) + 48);
             EXPECT_EQ(image.height(), oneD.height() + twoD.height() + 35 + 48);
@@ -376,41 +377,8 @@ TEST(Rulers, SizesAndScales) {
     const QImage joined = Ruler::addRulers(image, 300);
     EXPECT_EQ(joined.size(), QSize(354, 254));
     EXPECT_EQ(joined.pixelColor(199, 99), QColor(Qt::black));  // the image itself is untouched
-    EXPECT_LT(qGray(joined.pixel(0, 100 + 5)), 128);          // the 0 mm tick starts at the image edge
-    EXPECT_LT(qGray(joined.pixel(200 + 5, 0)), 128);          // and the vertical one at its top
-}
-
-TEST(WorkspacePng, SingleSymbolAndCombinedLabel) {
-    AppSettings settings;  // 2D mode, GS1 product as a Digital Link, rulers in exports
-    std::string reason;
-    auto bytes = renderWorkspacePng(settings, &reason);
-    ASSERT_TRUE(bytes) << reason;
-    auto png = readPng(*bytes);
-    const EncodeConfig config = settings.singleConfig();
-    EXPECT_EQ(decode(png.image, BarcodeFormat::QRCode), config.data);
-    EXPECT_EQ(png.width, Sizer::compute(config).physical.widthPx + Ruler::bandPx(300));
-    EXPECT_EQ(png.physX, 11811u);
-
-    settings.rulersInExports = false;
-    settings.mode = AppMode::combo;
-    bytes = renderWorkspacePng(settings, &reason);
-    ASSERT_TRUE(bytes) << reason;
-    png = readPng(*bytes);
-    EXPECT_EQ(decode(png.image, BarcodeFormat::QRCode).rfind("https://id.gs1.org/01/", 0), 0u);
-    EXPECT_EQ(decode(png.image, BarcodeFormat::Code128).rfind("]C101", 0), 0u);
-
-    settings.mode = AppMode::twoD;
-    settings.data.serial = "";
-    EXPECT_FALSE(renderWorkspacePng(settings, &reason));
-    EXPECT_FALSE(reason.empty());
-
-    settings.mode = AppMode::oneD;
-    settings.oneDSymbology = Symbology::code39;
-    settings.data.kind = DataSourceKind::rawText;
-    settings.data.rawText = "lower case";
-    reason.clear();
-    EXPECT_FALSE(renderWorkspacePng(settings, &reason));
-    EXPECT_NE(reason.find("Code 39"), std::string::npos) << reason;
+    EXPECT_LT(qGray(joined.pixel(0, 100 + 5)), 128);           // the 0 mm tick starts at the image edge
+    EXPECT_LT(qGray(joined.pixel(200 + 5, 0)), 128);           // and the vertical one at its top
 }
 
 }  // namespace

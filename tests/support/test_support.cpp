@@ -13,7 +13,9 @@
 
 namespace kavelo::test {
 
-std::string fixture(const std::string& name) { return std::string(KAVELO_FIXTURES) + "/" + name; }
+std::string fixture(const std::string& name) {
+    return std::string(KAVELO_FIXTURES) + "/" + name;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -38,7 +38,8 @@ public:
         asked << "open:" + title + ":" + filterFor(types);
         return next();
     }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString& suggested, const FileTypes& types) override {
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString& suggested,
+                                    const FileTypes& types) override {
         asked << "save:" + suggested + ":" + filterFor(types);
         return next();
     }
@@ -82,7 +83,9 @@ struct Studio {
 };
 
 // A path in a folder of its own (each call makes a new folder).
-QString tempPath(const QString& name) { return QString::fromStdString(test::tempDir()) + "/" + name; }
+QString tempPath(const QString& name) {
+    return QString::fromStdString(test::tempDir()) + "/" + name;
+}
 
 void writeText(const QString& path, const std::string& text) {
     std::ofstream(path.toStdString(), std::ios::binary) << text;
@@ -216,8 +219,8 @@ TEST(HomePage, UnsavedWorkIsNeverLostSilentlyOnClose) {
         bool closes;
     };
     const QString target = tempPath("closing.kavelo");
-    for (const Case& c : {Case{UnsavedAnswer::cancel, std::nullopt, false}, Case{UnsavedAnswer::discard, std::nullopt, true},
-                          Case{UnsavedAnswer::save, target, true},
+    for (const Case& c : {Case{UnsavedAnswer::cancel, std::nullopt, false},
+                          Case{UnsavedAnswer::discard, std::nullopt, true}, Case{UnsavedAnswer::save, target, true},
                           Case{UnsavedAnswer::save, std::nullopt, false}}) {  // Save, then cancels its dialog
         Studio s;
         s.window.show();
@@ -432,7 +435,8 @@ TEST(HomePage, EveryControlCanBeReachedWithTabAndHasAnAccessibleName) {
     for (QWidget* w : s.window.findChildren<QWidget*>()) {
         if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus)) continue;
         if (qobject_cast<QMenu*>(w)) continue;
-        if (w->accessibleName().isEmpty() && !qobject_cast<QAbstractButton*>(w)) unnamed << w->metaObject()->className() + QString(":") + w->objectName();
+        if (w->accessibleName().isEmpty() && !qobject_cast<QAbstractButton*>(w))
+            unnamed << w->metaObject()->className() + QString(":") + w->objectName();
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty() && b->accessibleName().isEmpty())
             unnamed << QString("button:") + b->objectName();
     }

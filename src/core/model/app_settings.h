@@ -20,8 +20,12 @@ inline constexpr std::array<LabelArrangementInfo, 2> kLabelArrangements{{
     {LabelArrangement::stacked, "stacked", "Stacked"},
     {LabelArrangement::sideBySide, "sideBySide", "Side by side"},
 }};
-constexpr std::string_view name(LabelArrangement a) { return rowOf(kLabelArrangements, a).name; }
-constexpr std::string_view label(LabelArrangement a) { return rowOf(kLabelArrangements, a).label; }
+constexpr std::string_view name(LabelArrangement a) {
+    return rowOf(kLabelArrangements, a).name;
+}
+constexpr std::string_view label(LabelArrangement a) {
+    return rowOf(kLabelArrangements, a).label;
+}
 
 // The one record of the workspace. Stored values are never clamped; whoever computes with a number
 // that has a safe getter reads it through that getter.

@@ -12,9 +12,9 @@ namespace kavelo {
 
 namespace {
 
-constexpr double kPageMarginsMm = 32;  // 16 mm on each side
-constexpr double kCellGapMm = 4;
 constexpr int kMaxCounterDigits = 12;
+// A narrow cell still counts this many characters to a line of its human-readable text.
+constexpr double kMinHriCharsPerLine = 8;
 constexpr int kMaxItems = 2000;
 
 bool isLineBreakAt(const std::string& s, std::size_t i, std::size_t& width) {
@@ -104,9 +104,8 @@ Batch Batch::build(const BatchParams& p) {
         EncodeConfig c;
         c.symbology = p.oneDSymbology;
         if (!b.items.empty()) {
-            const auto& item = b.items[longestItem(b.items, [](const BatchItem& it) -> const auto& {
-                return it.oneDPayload;
-            })];
+            const auto& item = b.items[longestItem(
+                b.items, [](const BatchItem& it) -> const auto& { return it.oneDPayload; })];
             c.data = item.oneDPayload.value_or(std::string{});
         }
         c.ecLevel = QrEcLevel::medium;
@@ -123,9 +122,8 @@ Batch Batch::build(const BatchParams& p) {
         EncodeConfig c;
         c.symbology = p.twoDSymbology;
         if (!b.items.empty()) {
-            const auto& item = b.items[longestItem(b.items, [](const BatchItem& it) -> const auto& {
-                return it.twoDPayload;
-            })];
+            const auto& item = b.items[longestItem(
+                b.items, [](const BatchItem& it) -> const auto& { return it.twoDPayload; })];
             c.data = item.twoDPayload.value_or(std::string{});
         }
         c.ecLevel = p.ecLevel;
@@ -140,8 +138,6 @@ Batch Batch::build(const BatchParams& p) {
     }
     b.pageFormat = p.pageFormat;
     b.orientation = p.orientation;
-    b.marginMm = 16;
-    b.gapMm = 4;
     b.columnsSetting = p.columnsSetting;
 
     // Line counts only grow with the text length, so the longest text of the run decides them.
@@ -155,12 +151,12 @@ Batch Batch::build(const BatchParams& p) {
     return b;
 }
 
-bool Batch::landscape() const { return orientation == PageOrientation::landscape && !isContinuous(pageFormat); }
-
-double Batch::effectiveWidthMm() const { return landscape() ? info(pageFormat).heightMm : info(pageFormat).widthMm; }
+double Batch::effectiveWidthMm() const {
+    return sheetSize(pageFormat, orientation).widthMm;
+}
 
 double Batch::effectiveHeightMm() const {
-    return landscape() ? info(pageFormat).widthMm : info(pageFormat).heightMm;
+    return sheetSize(pageFormat, orientation).heightMm;
 }
 
 double Batch::cellWidthMm() const {
@@ -169,59 +165,70 @@ double Batch::cellWidthMm() const {
     return std::max(w1, w2);
 }
 
+// The room the cell's column needs; the space above the 1D symbol is kept even in a 2D-only run.
 double Batch::cellHeightMm() const {
     double h = 0;
     if (twoDSize) h += twoDSize->physical.heightMm;
     if (twoDConfig) h += maxTwoDLines * kBatchHriLineMm;
-    h += 2;
+    h += kBatchTwoDTextGapMm;
     if (oneDSize) h += oneDSize->physical.heightMm;
     if (oneDConfig) h += maxOneDLines * kBatchHriLineMm;
-    return h + 6;
+    return h + kBatchAboveOneDMm + kBatchOneDTextGapMm;
+}
+
+PageFlow Batch::flow() const {
+    PageGeometryInput in;
+    in.format = pageFormat;
+    in.orientation = orientation;
+    in.margins = kBatchPageMargins;
+    in.cellWidthMm = cellWidthMm();
+    in.cellHeightMm = cellHeightMm();
+    in.gapMm = 2 * kBatchCellMarginMm;
+    in.columnsSetting = columnsSetting;
+    in.itemCount = items.size();
+    return PageFlow::of(in);
+}
+
+PageFlow Batch::labelSheetFlow(double labelWidthMm, double labelHeightMm, bool rulers) const {
+    PageGeometryInput in;
+    in.format = pageFormat;
+    in.orientation = orientation;
+    const double far = kRulerReachMm + kSheetNarrowMarginMm;
+    in.margins = rulers ? PageMargins{kSheetNarrowMarginMm, kSheetNarrowMarginMm, far, far}
+                        : PageMargins{kSheetMarginMm, kSheetMarginMm, kSheetMarginMm, kSheetMarginMm};
+    in.cellWidthMm = labelWidthMm;
+    in.cellHeightMm = labelHeightMm;
+    in.gapMm = 2 * kSheetLabelClearanceMm;
+    in.gapsOnlyBetweenColumns = true;
+    in.columnsSetting = 0;  // labels fill the sheet's width whatever the cells' column setting
+    in.itemCount = items.size();
+    return PageFlow::of(in);
 }
 
 int Batch::columns() const {
-    if (columnsSetting > 0) return columnsSetting;
-    const double c = std::floor((effectiveWidthMm() - kPageMarginsMm) / (cellWidthMm() + kCellGapMm));
-    return c >= 1 ? static_cast<int>(c) : 1;
+    return flow().columns;
 }
 
 int Batch::rows() const {
-    const auto n = static_cast<long long>(items.size());
-    if (isContinuous(pageFormat)) {
-        if (n == 0) return 1;
-        const long long cols = columns();
-        return static_cast<int>((n + cols - 1) / cols);
-    }
-    const double r = std::floor((effectiveHeightMm() - kPageMarginsMm) / (cellHeightMm() + kCellGapMm));
-    return r >= 1 ? static_cast<int>(r) : 1;
+    return flow().rows;
 }
 
 int Batch::perPage() const {
-    if (isContinuous(pageFormat)) return items.empty() ? 1 : static_cast<int>(items.size());
-    return columns() * rows();
+    return flow().perPage;
 }
 
 int Batch::pageCount() const {
-    if (items.empty()) return 0;
-    if (isContinuous(pageFormat)) return 1;
-    const long long per = perPage();
-    return static_cast<int>((static_cast<long long>(items.size()) + per - 1) / per);
+    return flow().pageCount;
 }
 
 double Batch::pageHeightMm() const {
-    if (isContinuous(pageFormat)) return rows() * (cellHeightMm() + kCellGapMm) + kPageMarginsMm;
-    return effectiveHeightMm();
-}
-
-int Batch::hriLines(const std::optional<std::string>& text) const {
-    if (!text || text->empty()) return 0;
-    return hriLinesOfLength(text::utf16Length(*text));
+    return flow().pageHeightMm;
 }
 
 int Batch::hriLinesOfLength(std::size_t length) const {
     if (length == 0) return 0;
     const double perLine = std::floor(cellWidthMm() / kBatchHriCharMm);
-    const auto chars = static_cast<std::size_t>(std::max(perLine, 8.0));
+    const auto chars = static_cast<std::size_t>(std::max(perLine, kMinHriCharsPerLine));
     return static_cast<int>(std::max<std::size_t>((length + chars - 1) / chars, 1));
 }
 
@@ -289,7 +296,7 @@ std::optional<Batch> buildBatchFor(const AppSettings& s) {
         p.orientation = s.pageOrientation;
         p.columnsSetting = s.batchColumns;
         return Batch::build(p);
-    } catch (const std::exception&) {
+    } catch (const Error&) {  // data the identifiers or the encoder refuse: no run
         return std::nullopt;
     }
 }

@@ -7,6 +7,7 @@
 #include "core/model/app_settings.h"
 #include "core/model/batch_types.h"
 #include "core/model/encode_config.h"
+#include "core/model/page_flow.h"
 #include "core/model/size_result.h"
 
 namespace kavelo {
@@ -19,8 +20,27 @@ struct BatchItem {
     std::string serial() const { return prefix + digits; }
 };
 
-inline constexpr double kBatchHriLineMm = 200.0 / 81.0;           // 5 pt × 1.4 / 2.835
-inline constexpr double kBatchHriCharMm = 5.0 * 0.62 / 2.835;      // average character width at 5 pt
+inline constexpr double kBatchHriLineMm = 200.0 / 81.0;        // 5 pt × 1.4 / 2.835
+inline constexpr double kBatchHriCharMm = 5.0 * 0.62 / 2.835;  // average character width at 5 pt
+
+// The cells' page: a narrow margin at the left and top, and at the right and bottom room for the rulers
+// that reach kRulerReachMm past the content (32 mm across and down in all).
+inline constexpr double kBatchEdgeMarginMm = 8;
+inline constexpr PageMargins kBatchPageMargins{kBatchEdgeMarginMm, kBatchEdgeMarginMm,
+                                               kBatchEdgeMarginMm + kRulerReachMm, kBatchEdgeMarginMm + kRulerReachMm};
+// Kept clear on every side of a cell, so neighbouring cells are twice this apart.
+inline constexpr double kBatchCellMarginMm = 2;
+// The column of a cell: 2D symbol, its text, then the 1D symbol and its text.
+inline constexpr double kBatchTwoDTextGapMm = 2;
+inline constexpr double kBatchAboveOneDMm = 4;
+inline constexpr double kBatchOneDTextGapMm = 2;
+
+// Label sheets: 10 mm on every side; with rulers a narrow margin at the left and top, and at the right
+// and bottom the rulers' reach plus that narrow margin beyond them.
+inline constexpr double kSheetMarginMm = 10;
+inline constexpr double kSheetNarrowMarginMm = 2;
+// Kept clear around every designed label, so neighbouring labels are twice this apart.
+inline constexpr double kSheetLabelClearanceMm = 1.5;
 
 struct BatchParams {
     int count = 0;
@@ -50,8 +70,6 @@ struct Batch {
     std::optional<SizeResult> twoDSize;
     PageFormat pageFormat = PageFormat::letter;
     PageOrientation orientation = PageOrientation::portrait;
-    double marginMm = 16;
-    double gapMm = 4;
     int columnsSetting = 0;
 
     static Batch build(const BatchParams& params);
@@ -66,13 +84,19 @@ struct Batch {
     int pageCount() const;
     double pageHeightMm() const;
 
+    // How the cells flow over the pages (columns(), rows(), perPage(), pageCount() and pageHeightMm()
+    // read it): what the batch PDF prints, the readout counts and the log links to. The PDF packs a
+    // page's rows by their measured height, so a row lies at or above the slot given here.
+    PageFlow flow() const;
+    // How designed labels (labelWidthMm × labelHeightMm), one per item, flow over label sheets of this
+    // run's page format.
+    PageFlow labelSheetFlow(double labelWidthMm, double labelHeightMm, bool rulers) const;
+
     // Cached by build(): the line counts over all items (they need a walk of the whole run).
     int maxOneDLines = 0;
     int maxTwoDLines = 0;
 
 private:
-    bool landscape() const;
-    int hriLines(const std::optional<std::string>& text) const;
     int hriLinesOfLength(std::size_t utf16Length) const;
 };
 

@@ -32,10 +32,18 @@ inline constexpr std::array<PageFormatInfo, 10> kPageFormats{{
     {PageFormat::flexo36cm, "flexo36cm", "Flexo 36 cm \u00d7 continuous", 360, kEndless},
 }};
 
-constexpr const PageFormatInfo& info(PageFormat f) { return rowOf(kPageFormats, f); }
-constexpr std::string_view name(PageFormat f) { return info(f).name; }
-constexpr std::string_view label(PageFormat f) { return info(f).label; }
-inline bool isContinuous(PageFormat f) { return !std::isfinite(info(f).heightMm); }
+constexpr const PageFormatInfo& info(PageFormat f) {
+    return rowOf(kPageFormats, f);
+}
+constexpr std::string_view name(PageFormat f) {
+    return info(f).name;
+}
+constexpr std::string_view label(PageFormat f) {
+    return info(f).label;
+}
+inline bool isContinuous(PageFormat f) {
+    return !std::isfinite(info(f).heightMm);
+}
 
 enum class PageOrientation { portrait, landscape };
 
@@ -48,7 +56,11 @@ inline constexpr std::array<PageOrientationInfo, 2> kPageOrientations{{
     {PageOrientation::portrait, "portrait", "Portrait"},
     {PageOrientation::landscape, "landscape", "Landscape"},
 }};
-constexpr std::string_view name(PageOrientation o) { return rowOf(kPageOrientations, o).name; }
-constexpr std::string_view label(PageOrientation o) { return rowOf(kPageOrientations, o).label; }
+constexpr std::string_view name(PageOrientation o) {
+    return rowOf(kPageOrientations, o).name;
+}
+constexpr std::string_view label(PageOrientation o) {
+    return rowOf(kPageOrientations, o).label;
+}
 
 }  // namespace kavelo

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/sizer.h"
+#include "core/sizing/symbol_image.h"
 
 namespace kavelo {
 
@@ -42,23 +43,37 @@ CombinedLabel CombinedLabel::fromSgtin(const Sgtin& sgtin, const std::string& di
     return label;
 }
 
-PhysicalSize CombinedLabel::outer() const {
+CombinedPlacement CombinedLabel::placement(long long oneDWidthPx, long long oneDHeightPx, long long twoDWidthPx,
+                                           long long twoDHeightPx) const {
     const double dpi = oneD.dpi;
-    const long long pad = Dpi::dots(paddingMm, dpi);
-    const long long gap = Dpi::dots(gapMm, dpi);
-    const PhysicalSize& a = oneDSize.physical;
-    const PhysicalSize& b = twoDSize.physical;
-    PhysicalSize size;
-    size.dpi = dpi;
+    const long long p = Dpi::dots(paddingMm, dpi);
+    const long long g = Dpi::dots(gapMm, dpi);
+    const long long w1 = oneDWidthPx, h1 = oneDHeightPx, w2 = twoDWidthPx, h2 = twoDHeightPx;
+    CombinedPlacement out;
     if (arrangement == LabelArrangement::stacked) {
-        size.widthPx = std::max(a.widthPx, b.widthPx) + 2 * pad;
-        size.heightPx = a.heightPx + b.heightPx + gap + 2 * pad;
+        out.widthPx = std::max(w1, w2) + 2 * p;
+        out.heightPx = h1 + h2 + g + 2 * p;
+        out.twoD = {p, p, out.widthPx - 2 * p, h2};
+        out.oneD = {p, p + h2 + g, out.widthPx - 2 * p, h1};
     } else {
-        size.widthPx = a.widthPx + b.widthPx + gap + 2 * pad;
-        size.heightPx = std::max(a.heightPx, b.heightPx) + 2 * pad;
+        out.widthPx = w1 + w2 + g + 2 * p;
+        out.heightPx = std::max(h1, h2) + 2 * p;
+        out.twoD = {p, p, w2, out.heightPx - 2 * p};
+        out.oneD = {p + w2 + g, p, w1, out.heightPx - 2 * p};
     }
-    size.widthMm = static_cast<double>(size.widthPx) / dpi * 25.4;
-    size.heightMm = static_cast<double>(size.heightPx) / dpi * 25.4;
+    return out;
+}
+
+PhysicalSize CombinedLabel::outer() const {
+    const SymbolImage a = SymbolImage::of(oneD, oneDSize);
+    const SymbolImage b = SymbolImage::of(twoD, twoDSize);
+    const CombinedPlacement p = placement(a.widthPx, a.heightPx, b.widthPx, b.heightPx);
+    PhysicalSize size;
+    size.dpi = oneD.dpi;
+    size.widthPx = p.widthPx;
+    size.heightPx = p.heightPx;
+    size.widthMm = static_cast<double>(size.widthPx) / size.dpi * 25.4;
+    size.heightMm = static_cast<double>(size.heightPx) / size.dpi * 25.4;
     return size;
 }
 

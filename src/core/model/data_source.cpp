@@ -104,7 +104,7 @@ std::optional<std::string> DataSourceInput::payloadFor(Symbology symbology,
             return gtin14.substr(form->droppedZeros);
         }
         return gtin14;  // Code 128, Code 39: the plain GTIN-14, no AI, no serial
-    } catch (...) {
+    } catch (const Error&) {
         // A symbol either carries something or nothing; why is resolve's and carryError's to say.
         return std::nullopt;
     }

@@ -20,8 +20,12 @@ inline constexpr std::array<DataSourceKindInfo, 2> kDataSourceKinds{{
     {DataSourceKind::rawText, "rawText", "Free text"},
     {DataSourceKind::sgtin, "sgtin", "GS1"},
 }};
-constexpr std::string_view name(DataSourceKind k) { return rowOf(kDataSourceKinds, k).name; }
-constexpr std::string_view label(DataSourceKind k) { return rowOf(kDataSourceKinds, k).label; }
+constexpr std::string_view name(DataSourceKind k) {
+    return rowOf(kDataSourceKinds, k).name;
+}
+constexpr std::string_view label(DataSourceKind k) {
+    return rowOf(kDataSourceKinds, k).label;
+}
 
 enum class SgtinFormat { elementString, digitalLink, sgtin96, sgtin198 };
 
@@ -36,8 +40,12 @@ inline constexpr std::array<SgtinFormatInfo, 4> kSgtinFormats{{
     {SgtinFormat::sgtin96, "sgtin96", "SGTIN-96"},
     {SgtinFormat::sgtin198, "sgtin198", "SGTIN-198"},
 }};
-constexpr std::string_view name(SgtinFormat f) { return rowOf(kSgtinFormats, f).name; }
-constexpr std::string_view label(SgtinFormat f) { return rowOf(kSgtinFormats, f).label; }
+constexpr std::string_view name(SgtinFormat f) {
+    return rowOf(kSgtinFormats, f).name;
+}
+constexpr std::string_view label(SgtinFormat f) {
+    return rowOf(kSgtinFormats, f).label;
+}
 
 inline constexpr std::string_view kDefaultRawText = "https://kavelo.example/hello";
 inline constexpr std::string_view kDefaultDigitalLinkDomain = "https://id.gs1.org";

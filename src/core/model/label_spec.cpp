@@ -18,7 +18,9 @@ bool usable(const std::optional<SizeMm>& s) {
 
 }  // namespace
 
-bool ElMap::contains(const std::string& key) const { return find(key) != nullptr; }
+bool ElMap::contains(const std::string& key) const {
+    return find(key) != nullptr;
+}
 
 const ElRect* ElMap::find(const std::string& key) const {
     for (const auto& [k, r] : entries_) {
@@ -94,7 +96,7 @@ std::optional<SizeMm> naturalLabelSymbolSize(const std::string& data, QrEcLevel 
         const SizeResult r = Sizer::compute(c);
         if (!r.fits) return std::nullopt;
         return SizeMm{r.physical.widthMm, r.physical.heightMm};
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         return std::nullopt;
     }
 }
@@ -152,7 +154,9 @@ void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional
     if (spec.hriOn) spec.el.set("hri", {m, H - m - hh, W - 2 * m, hh});
 }
 
-double titleFontMm(double h) { return std::max(h / 1.4, 1.5); }
+double titleFontMm(double h) {
+    return std::max(h / 1.4, 1.5);
+}
 
 double hriFontMmFor(const LabelSpec& spec, double h) {
     if (spec.hriFontMm > 0) return std::clamp(spec.hriFontMm, 0.8, 30.0);

@@ -1,11 +1,9 @@
 #pragma once
-#include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/model/app_settings.h"
 #include "core/model/data_source.h"
@@ -16,7 +14,8 @@ namespace kavelo {
 struct ElRect {
     double x = 0, y = 0, w = 0, h = 0;
     nlohmann::ordered_json toJson() const;
-    static ElRect fromJson(const nlohmann::ordered_json& j);  // std::invalid_argument on a wrong type
+    // None unless "x", "y", "w" and "h" all read as numbers (core/lenient_json.h).
+    static std::optional<ElRect> fromJson(const nlohmann::ordered_json& j);
 };
 
 // Rectangles keyed by element key, in insertion order.
@@ -56,7 +55,8 @@ struct LabelSpec {
     LabelSpec clone() const { return *this; }
     bool on(const std::string& key) const;
     nlohmann::ordered_json toJson() const;
-    // Reads over the current values; std::invalid_argument on a value of the wrong type.
+    // Reads over the current values by the project file's lenient rules: a missing, null or
+    // wrong-typed value keeps the current one. ProjectError when `j` is not an object.
     void applyJson(const nlohmann::ordered_json& j);
 };
 

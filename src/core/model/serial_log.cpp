@@ -2,22 +2,18 @@
 
 #include <charconv>
 
+#include "core/model/page_flow.h"
+
 namespace kavelo {
 
 namespace {
 
-// The entries per page and the page count, when the log links its rows to pages.
-struct Paging {
-    int perPage;
-    int pages;
-};
-
-std::optional<Paging> paging(const std::optional<Batch>& batch) {
-    if (!batch || isContinuous(batch->pageFormat)) return std::nullopt;
-    const int pages = batch->pageCount();
-    const int perPage = batch->perPage();
-    if (pages < 2 || perPage < 1) return std::nullopt;
-    return Paging{perPage, pages};
+// The batch's page flow, when the log links its rows to pages: the pages the batch PDF prints.
+std::optional<PageFlow> paging(const std::optional<Batch>& batch) {
+    if (!batch) return std::nullopt;
+    PageFlow flow = batch->flow();
+    if (flow.continuous || flow.pageCount < 2 || flow.perPage < 1) return std::nullopt;
+    return flow;
 }
 
 void appendNumber(std::string& out, std::size_t n) {
@@ -82,16 +78,16 @@ std::optional<std::string> pageLinkText(std::size_t index, const std::optional<B
     const auto pg = paging(batch);
     if (!pg) return std::nullopt;
     std::string out = "Page: ";
-    appendNumber(out, index / static_cast<std::size_t>(pg->perPage) + 1);
+    appendNumber(out, static_cast<std::size_t>(pg->position(index).page) + 1);
     out.append(" of ");
-    appendNumber(out, static_cast<std::size_t>(pg->pages));
+    appendNumber(out, static_cast<std::size_t>(pg->pageCount));
     return out;
 }
 
 std::optional<int> pageLinkTarget(std::size_t index, const std::optional<Batch>& batch) {
     const auto pg = paging(batch);
     if (!pg) return std::nullopt;
-    return static_cast<int>(index / static_cast<std::size_t>(pg->perPage));
+    return pg->position(index).page;
 }
 
 std::string serialLogSubtitle(std::size_t count) {

@@ -30,6 +30,10 @@ struct LogoBudget {
 
 struct SizeResult {
     PhysicalSize physical;
+    // The symbol's modules across and down, quiet zones excluded (0 when the data does not fit): what
+    // the raster image's size is worked out from (SymbolImage).
+    int modulesWide = 0;
+    int modulesHigh = 0;
     std::string description;
     int byteCount = 0;
     std::optional<int> byteCapacity;

@@ -30,12 +30,24 @@ inline constexpr std::array<SymbologyInfo, 8> kSymbologies{{
     {Symbology::upcA, "upcA", "UPC-A", false, 9, std::nullopt},
 }};
 
-constexpr const SymbologyInfo& info(Symbology s) { return rowOf(kSymbologies, s); }
-constexpr std::string_view label(Symbology s) { return info(s).label; }
-constexpr std::string_view name(Symbology s) { return info(s).name; }
-constexpr bool is2D(Symbology s) { return info(s).is2D; }
-constexpr int quietZoneModules(Symbology s) { return info(s).quietZoneModules; }
-constexpr std::optional<int> quietZoneRightModules(Symbology s) { return info(s).quietZoneRightModules; }
+constexpr const SymbologyInfo& info(Symbology s) {
+    return rowOf(kSymbologies, s);
+}
+constexpr std::string_view label(Symbology s) {
+    return info(s).label;
+}
+constexpr std::string_view name(Symbology s) {
+    return info(s).name;
+}
+constexpr bool is2D(Symbology s) {
+    return info(s).is2D;
+}
+constexpr int quietZoneModules(Symbology s) {
+    return info(s).quietZoneModules;
+}
+constexpr std::optional<int> quietZoneRightModules(Symbology s) {
+    return info(s).quietZoneRightModules;
+}
 // The right quiet zone in modules, the left one where the symbology has no separate right margin.
 constexpr int rightQuietZoneModules(Symbology s) {
     return info(s).quietZoneRightModules.value_or(info(s).quietZoneModules);
@@ -59,10 +71,18 @@ inline constexpr std::array<QrEcLevelInfo, 4> kQrEcLevels{{
     {QrEcLevel::high, "high", "H", 0.30},
 }};
 
-constexpr const QrEcLevelInfo& info(QrEcLevel l) { return rowOf(kQrEcLevels, l); }
-constexpr std::string_view label(QrEcLevel l) { return info(l).label; }
-constexpr std::string_view name(QrEcLevel l) { return info(l).name; }
-constexpr double recoveryFraction(QrEcLevel l) { return info(l).recoveryFraction; }
+constexpr const QrEcLevelInfo& info(QrEcLevel l) {
+    return rowOf(kQrEcLevels, l);
+}
+constexpr std::string_view label(QrEcLevel l) {
+    return info(l).label;
+}
+constexpr std::string_view name(QrEcLevel l) {
+    return info(l).name;
+}
+constexpr double recoveryFraction(QrEcLevel l) {
+    return info(l).recoveryFraction;
+}
 
 enum class AppMode { twoD, oneD, combo, twoDSheet, oneDSheet, twoDSerial, oneDSerial, comboSerial };
 
@@ -86,14 +106,30 @@ inline constexpr std::array<AppModeInfo, 8> kAppModes{{
     {AppMode::comboSerial, "comboSerial", "1D + 2D \u2014 Serialized sheet", true, true, true},
 }};
 
-constexpr const AppModeInfo& info(AppMode m) { return rowOf(kAppModes, m); }
-constexpr std::string_view label(AppMode m) { return info(m).label; }
-constexpr std::string_view name(AppMode m) { return info(m).name; }
-constexpr bool use1D(AppMode m) { return info(m).use1D; }
-constexpr bool use2D(AppMode m) { return info(m).use2D; }
-constexpr bool isCombo(AppMode m) { return use1D(m) && use2D(m); }
-constexpr bool isSerialized(AppMode m) { return info(m).isSerialized; }
+constexpr const AppModeInfo& info(AppMode m) {
+    return rowOf(kAppModes, m);
+}
+constexpr std::string_view label(AppMode m) {
+    return info(m).label;
+}
+constexpr std::string_view name(AppMode m) {
+    return info(m).name;
+}
+constexpr bool use1D(AppMode m) {
+    return info(m).use1D;
+}
+constexpr bool use2D(AppMode m) {
+    return info(m).use2D;
+}
+constexpr bool isCombo(AppMode m) {
+    return use1D(m) && use2D(m);
+}
+constexpr bool isSerialized(AppMode m) {
+    return info(m).isSerialized;
+}
 // The sheet modes print copies (count `batchCopies`); the serial modes a run (count `batchCount`).
-constexpr bool isSheetOfCopies(AppMode m) { return m == AppMode::twoDSheet || m == AppMode::oneDSheet; }
+constexpr bool isSheetOfCopies(AppMode m) {
+    return m == AppMode::twoDSheet || m == AppMode::oneDSheet;
+}
 
 }  // namespace kavelo

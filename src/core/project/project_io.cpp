@@ -1,18 +1,13 @@
 #include "core/project/project_io.h"
 
-#include "core/file_io.h"
-
-
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <climits>
-#include <cmath>
-#include <filesystem>
-#include <stdexcept>
+#include <nlohmann/json.hpp>
 #include <string_view>
-#include <system_error>
 #include <vector>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/lenient_json.h"
 
 namespace kavelo {
 namespace {
@@ -21,11 +16,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kFormatName = "Kavelo Project";
 constexpr int kFormatVersion = 1;
-
-// Thrown from the parser callback when the text exceeds a limit; the parser unwinds cleanly.
-struct LimitExceeded : std::invalid_argument {
-    using std::invalid_argument::invalid_argument;
-};
 
 // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is readable, but
 // it quotes the offending token, which can be megabytes of arbitrary bytes: keep the reason one short
@@ -47,151 +37,25 @@ std::string plainJsonMessage(const char* what) {
 
 // ---- reading values by the fallback rules ----------------------------------------------------
 
+using lenient::boolOr;
+using lenient::enumOr;
+using lenient::integerOr;
+using lenient::member;
+using lenient::numberOr;
+using lenient::stringOr;
+
 // A section is an object; missing or null reads as empty, anything else refuses the file.
 const Json& section(const Json& map, const char* key) {
     static const Json empty = Json::object();
     auto it = map.find(key);
     if (it == map.end() || it->is_null()) return empty;
-    if (!it->is_object()) throw std::invalid_argument(std::string("\"") + key + "\" is not an object");
+    if (!it->is_object()) throw ProjectError(std::string("\"") + key + "\" is not an object");
     return *it;
-}
-
-const Json* member(const Json& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-bool isAsciiSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isAsciiSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isAsciiSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::size_t digitRun(std::string_view s, std::size_t i) {
-    std::size_t n = 0;
-    while (i + n < s.size() && s[i + n] >= '0' && s[i + n] <= '9') ++n;
-    return n;
-}
-
-// A decimal number written out in full: [+-] digits [. digits] [e [+-] digits]. Words such as
-// "NaN" or "Infinity", hexadecimal and trailing text are not numbers here.
-std::optional<double> parseDecimal(std::string_view text) {
-    std::string_view s = trimmed(text);
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    const std::size_t intDigits = digitRun(s, i);
-    i += intDigits;
-    std::size_t fracDigits = 0;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        fracDigits = digitRun(s, i);
-        i += fracDigits;
-    }
-    if (intDigits + fracDigits == 0) return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        const std::size_t expDigits = digitRun(s, i);
-        if (expDigits == 0) return std::nullopt;
-        i += expDigits;
-    }
-    if (i != s.size()) return std::nullopt;
-
-    std::string_view body = s;
-    if (body.front() == '+') body.remove_prefix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (ec != std::errc() || end != body.data() + body.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-// Whole numbers saturate at the int range instead of overflowing.
-int clampToInt(long double v) {
-    if (v >= static_cast<long double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<long double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
-}
-
-std::optional<int> parseInteger(std::string_view text) {
-    std::string_view s = trimmed(text);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty() || digitRun(s, 0) != s.size()) return std::nullopt;
-    s.remove_prefix(std::min(s.find_first_not_of('0'), s.size() - 1));  // leading zeros carry nothing
-    if (s.size() > 10) return negative ? INT_MIN : INT_MAX;
-    long long magnitude = 0;
-    std::from_chars(s.data(), s.data() + s.size(), magnitude);  // at most ten digits: always fits
-    return clampToInt(static_cast<long double>(negative ? -magnitude : magnitude));
-}
-
-std::optional<double> asNumber(const Json* v) {
-    if (v == nullptr) return std::nullopt;
-    if (v->is_number()) {
-        const double d = v->get<double>();
-        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-    }
-    if (v->is_string()) return parseDecimal(v->get_ref<const std::string&>());
-    return std::nullopt;
-}
-
-std::optional<int> asInteger(const Json* v) {
-    if (v == nullptr) return std::nullopt;
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<std::uint64_t>();
-        return u > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(u);
-    }
-    if (v->is_number_integer()) return clampToInt(static_cast<long double>(v->get<std::int64_t>()));
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
-        if (!std::isfinite(d)) return std::nullopt;
-        return clampToInt(std::trunc(static_cast<long double>(d)));
-    }
-    if (v->is_string()) return parseInteger(v->get_ref<const std::string&>());
-    return std::nullopt;
-}
-
-double numberOr(const Json& object, const char* key, double fallback) {
-    return asNumber(member(object, key)).value_or(fallback);
-}
-
-int integerOr(const Json& object, const char* key, int fallback) {
-    return asInteger(member(object, key)).value_or(fallback);
-}
-
-std::string stringOr(const Json& object, const char* key, std::string_view fallback) {
-    const Json* v = member(object, key);
-    return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
-}
-
-bool boolOr(const Json& object, const char* key, bool fallback) {
-    const Json* v = member(object, key);
-    return v && v->is_boolean() ? v->get<bool>() : fallback;
-}
-
-bool isTrue(const Json& object, const char* key) {
-    return boolOr(object, key, false);
-}
-
-template <typename E, std::size_t N, typename Row>
-E enumOr(const std::array<Row, N>& table, const Json& object, const char* key, E fallback) {
-    const Json* v = member(object, key);
-    if (v == nullptr || !v->is_string()) return fallback;
-    return byName<E>(table, v->get_ref<const std::string&>()).value_or(fallback);
 }
 
 std::string str(std::string_view s) {
     return std::string(s);
 }
-
-
-
 
 }  // namespace
 
@@ -266,11 +130,8 @@ void ProjectIo::save(const AppSettings& settings, const LabelSpec* labelSpec, co
 
 // ---- reading ------------------------------------------------------------------------------------
 
-std::optional<Json> ProjectIo::parse(const std::string& text, std::string* reason) {
-    auto fail = [reason](std::string why) -> std::optional<Json> {
-        if (reason) *reason = std::move(why);
-        return std::nullopt;
-    };
+Result<Json> ProjectIo::parse(const std::string& text) {
+    auto fail = [](std::string why) -> Result<Json> { return Failure{ErrorKind::project, std::move(why)}; };
     if (text.size() > kMaxFileBytes) return fail("the file is larger than 16 MiB");
 
     // Depth, keys per object and the number of values are bounded while parsing: deeply nested
@@ -282,15 +143,15 @@ std::optional<Json> ProjectIo::parse(const std::string& text, std::string* reaso
         switch (event) {
             case Json::parse_event_t::object_start:
             case Json::parse_event_t::array_start:
-                if (depth >= kMaxDepth) throw LimitExceeded("nested more than 64 levels deep");
+                if (depth >= kMaxDepth) throw ProjectError("nested more than 64 levels deep");
                 keys[static_cast<std::size_t>(depth) + 1] = 0;
                 [[fallthrough]];
             case Json::parse_event_t::value:
-                if (++values > kMaxValues) throw LimitExceeded("holds too many values");
+                if (++values > kMaxValues) throw ProjectError("holds too many values");
                 break;
             case Json::parse_event_t::key:
                 if (++keys[static_cast<std::size_t>(depth)] > kMaxKeysPerObject)
-                    throw LimitExceeded("an object holds too many keys");
+                    throw ProjectError("an object holds too many keys");
                 break;
             default:
                 break;
@@ -301,7 +162,7 @@ std::optional<Json> ProjectIo::parse(const std::string& text, std::string* reaso
     Json j;
     try {
         j = Json::parse(text, limits);
-    } catch (const LimitExceeded& e) {
+    } catch (const ProjectError& e) {  // a limit, thrown from the callback above
         return fail(e.what());
     } catch (const Json::exception& e) {
         return fail("malformed JSON: " + plainJsonMessage(e.what()));
@@ -311,7 +172,7 @@ std::optional<Json> ProjectIo::parse(const std::string& text, std::string* reaso
 }
 
 AppSettings ProjectIo::fromMap(const Json& map) {
-    if (!map.is_object()) throw std::invalid_argument("the top level is not an object");
+    if (!map.is_object()) throw ProjectError("the top level is not an object");
     const AppSettings defaults;
     const DataSourceInput defaultData;
     const Json& workspace = section(map, "workspace");
@@ -324,14 +185,13 @@ AppSettings ProjectIo::fromMap(const Json& map) {
 
     AppSettings s;
     // Older files named the label designer as modes of their own.
-    const Json* mode = member(workspace, "mode");
-    const std::string modeName = mode && mode->is_string() ? mode->get<std::string>() : std::string();
+    const std::string modeName = lenient::string(member(workspace, "mode")).value_or("");
     if (modeName == "label" || modeName == "labelSerial") {
         s.mode = modeName == "label" ? AppMode::combo : AppMode::comboSerial;
         s.labelOn = true;
     } else {
         s.mode = enumOr(kAppModes, workspace, "mode", defaults.mode);
-        s.labelOn = isTrue(workspace, "labelOn");
+        s.labelOn = boolOr(workspace, "labelOn", false);
     }
     s.oneDSymbology = enumOr(kSymbologies, workspace, "oneDSymbology", defaults.oneDSymbology);
     s.twoDSymbology = enumOr(kSymbologies, workspace, "twoDSymbology", defaults.twoDSymbology);
@@ -348,8 +208,7 @@ AppSettings ProjectIo::fromMap(const Json& map) {
     d.rawText = stringOr(data, "rawText", defaultData.rawText);
     if (const Json* serialize = member(data, "serialize"); serialize && !serialize->is_null()) {
         if (!serialize->is_boolean())
-            throw std::invalid_argument(std::string("\"serialize\" must be true or false, not ") +
-                                        serialize->type_name());
+            throw ProjectError(std::string("\"serialize\" must be true or false, not ") + serialize->type_name());
         d.serialize = serialize->get<bool>();
     } else {
         d.serialize = true;
@@ -360,20 +219,18 @@ AppSettings ProjectIo::fromMap(const Json& map) {
     s.barHeightMm = numberOr(print, "barHeightMm", defaults.barHeightMm);
 
     // Older files kept a hand-typed logo side in "manualMm".
-    if (auto manualMm = asNumber(member(logo, "manualMm")); manualMm && *manualMm > 0) {
+    if (auto manualMm = lenient::number(member(logo, "manualMm")); manualMm && *manualMm > 0) {
         s.logoSideMm = *manualMm;
         s.logoManual = true;
     } else {
         s.logoSideMm = numberOr(logo, "sideMm", 0.0);
-        s.logoManual = isTrue(logo, "manual");
+        s.logoManual = boolOr(logo, "manual", false);
     }
-    const std::optional<double> ecBudget = asNumber(member(logo, "ecBudget"));
+    const std::optional<double> ecBudget = lenient::number(member(logo, "ecBudget"));
     s.logoEcBudget = ecBudget.value_or(defaults.logoEcBudget);
-    const double share = asNumber(member(logo, "ecShare")).value_or(ecBudget.value_or(defaults.logoEcShare));
+    const double share = lenient::number(member(logo, "ecShare")).value_or(ecBudget.value_or(defaults.logoEcShare));
     s.logoEcShare = std::clamp(share, 0.05, 0.5);
-    const Json* imagePath = member(logo, "imagePath");
-    s.logoImagePath =
-        imagePath && imagePath->is_string() ? std::optional<std::string>(imagePath->get<std::string>()) : std::nullopt;
+    s.logoImagePath = lenient::string(member(logo, "imagePath"));
 
     s.rulersOnScreen = boolOr(rulers, "onScreen", true);
     s.rulersInExports = boolOr(rulers, "inExports", true);
@@ -391,10 +248,10 @@ AppSettings ProjectIo::fromMap(const Json& map) {
 }
 
 std::optional<LabelSpec> ProjectIo::labelFromMap(const Json& map) {
-    if (!map.is_object()) throw std::invalid_argument("the top level is not an object");
+    if (!map.is_object()) throw ProjectError("the top level is not an object");
     auto it = map.find("label");
     if (it == map.end() || it->is_null()) return std::nullopt;
-    if (!it->is_object()) throw std::invalid_argument("\"label\" is not an object");
+    if (!it->is_object()) throw ProjectError("\"label\" is not an object");
     // A file that stores only the combined-label settings leaves the current layout alone.
     if (!it->contains("wMm") && !it->contains("el")) return std::nullopt;
     LabelSpec spec;
@@ -402,28 +259,25 @@ std::optional<LabelSpec> ProjectIo::labelFromMap(const Json& map) {
     return spec;
 }
 
-std::optional<OpenedProject> ProjectIo::decode(const std::string& text, const std::string& path, std::string* reason) {
-    std::string why;
-    std::optional<Json> map = parse(text, &why);
-    auto fail = [reason](std::string what) -> std::optional<OpenedProject> {
-        if (reason) *reason = "Not a Kavelo project: " + what;
-        return std::nullopt;
+Result<OpenedProject> ProjectIo::decode(const std::string& text, const std::string& path) {
+    auto fail = [](const std::string& what) -> Result<OpenedProject> {
+        return Failure{ErrorKind::project, "Not a Kavelo project: " + what};
     };
-    if (!map) return fail(why);
+    Result<Json> map = parse(text);
+    if (!map) return fail(map.error().message);
+    // The readers take a wrong-typed value as its fallback; only the file's shape refuses it. Any
+    // other exception from them is a fault of the reader and is left to surface.
     try {
-        OpenedProject opened{fromMap(*map), labelFromMap(*map), path};
-        return opened;
-    } catch (const std::invalid_argument& e) {
+        return OpenedProject{fromMap(*map), labelFromMap(*map), path};
+    } catch (const ProjectError& e) {
         return fail(e.what());
-    } catch (const Json::exception& e) {
-        return fail(plainJsonMessage(e.what()));
     }
 }
 
-std::optional<OpenedProject> ProjectIo::open(const std::string& path, std::string* reason) {
-    const auto text = readFileLimited(path, kMaxFileBytes, reason);
-    if (!text) return std::nullopt;
-    return decode(*text, path, reason);
+Result<OpenedProject> ProjectIo::open(const std::string& path) {
+    Result<std::string> text = readFileLimited(path, kMaxFileBytes);
+    if (!text) return text.error();
+    return decode(*text, path);
 }
 
 }  // namespace kavelo

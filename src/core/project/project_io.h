@@ -1,11 +1,12 @@
 #pragma once
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
 #include "core/model/app_settings.h"
 #include "core/model/label_spec.h"
+#include "core/result.h"
 
 namespace kavelo {
 
@@ -25,22 +26,22 @@ struct ProjectIo {
 
     static nlohmann::ordered_json toMap(const AppSettings& settings, const LabelSpec* labelSpec);
     static std::string encode(const AppSettings& settings, const LabelSpec* labelSpec);
-    // Parses project text with the limits that make any input safe (size, depth, keys, values).
-    // std::nullopt when the text is not a JSON object or breaks a limit; `reason` (optional) says why.
-    static std::optional<nlohmann::ordered_json> parse(const std::string& text, std::string* reason = nullptr);
-    // Reads the workspace by the fallback rules; std::invalid_argument when the file must be refused.
+    // Parses project text with the limits that make any input safe (size, depth, keys, values). A
+    // project-kind Failure saying why when the text is not a JSON object or breaks a limit.
+    static Result<nlohmann::ordered_json> parse(const std::string& text);
+    // Read the workspace and the label layout by the lenient rules (core/lenient_json.h); ProjectError
+    // when the file must be refused (a section that is not an object, a "serialize" of another type).
     static AppSettings fromMap(const nlohmann::ordered_json& map);
     static std::optional<LabelSpec> labelFromMap(const nlohmann::ordered_json& map);
-    // Whole-text reading as the Open command does it: none for anything that is not a project, with a
-    // one-line reason in `reason` (optional).
-    static std::optional<OpenedProject> decode(const std::string& text, const std::string& path,
-                                               std::string* reason = nullptr);
+    // Whole-text reading as the Open command does it: a project-kind Failure ("Not a Kavelo project:
+    // …", one line) for anything that is not a project.
+    static Result<OpenedProject> decode(const std::string& text, const std::string& path);
 
-    // Writes the project atomically (temporary file in the same folder, then rename). Throws
-    // std::runtime_error with a plain reason when the file cannot be written.
+    // Writes the project atomically (temporary file in the same folder, then rename). Throws FileError
+    // with a plain reason when the file cannot be written.
     static void save(const AppSettings& settings, const LabelSpec* labelSpec, const std::string& path);
-    // Reads a project file; none when it cannot be read or is not a project. `reason` (optional) says why.
-    static std::optional<OpenedProject> open(const std::string& path, std::string* reason = nullptr);
+    // Reads a project file: a file-kind Failure when it cannot be read, as decode when it is not a project.
+    static Result<OpenedProject> open(const std::string& path);
 };
 
 }  // namespace kavelo

@@ -23,14 +23,16 @@ constexpr std::array<std::array<int, 4>, 40> kQrByteCapacity{{
     {2563, 1989, 1423, 1093}, {2699, 2099, 1499, 1139}, {2809, 2213, 1579, 1219}, {2953, 2331, 1663, 1273},
 }};
 
-constexpr std::size_t column(QrEcLevel level) { return static_cast<std::size_t>(level); }
+constexpr std::size_t column(QrEcLevel level) {
+    return static_cast<std::size_t>(level);
+}
 
 // The square ECC 200 sizes; rectangular symbols are never produced.
 constexpr std::array<DmSize, DataMatrixCapacity::kSizeCount> kDmSizes{{
-    {10, 3, 5},       {12, 5, 7},       {14, 8, 10},      {16, 12, 12},     {18, 18, 14},     {20, 22, 18},
-    {22, 30, 20},     {24, 36, 24},     {26, 44, 28},     {32, 62, 36},     {36, 86, 42},     {40, 114, 48},
-    {44, 144, 56},    {48, 174, 68},    {52, 204, 84},    {64, 280, 112},   {72, 368, 144},   {80, 456, 192},
-    {88, 576, 224},   {96, 696, 272},   {104, 816, 336},  {120, 1050, 408}, {132, 1304, 496}, {144, 1558, 620},
+    {10, 3, 5},     {12, 5, 7},     {14, 8, 10},     {16, 12, 12},     {18, 18, 14},     {20, 22, 18},
+    {22, 30, 20},   {24, 36, 24},   {26, 44, 28},    {32, 62, 36},     {36, 86, 42},     {40, 114, 48},
+    {44, 144, 56},  {48, 174, 68},  {52, 204, 84},   {64, 280, 112},   {72, 368, 144},   {80, 456, 192},
+    {88, 576, 224}, {96, 696, 272}, {104, 816, 336}, {120, 1050, 408}, {132, 1304, 496}, {144, 1558, 620},
 }};
 
 }  // namespace
@@ -61,6 +63,8 @@ std::optional<DmSize> DataMatrixCapacity::minSizeForBytes(int bytes) {
     return std::nullopt;
 }
 
-const DmSize* DataMatrixCapacity::sizes() { return kDmSizes.data(); }
+const DmSize* DataMatrixCapacity::sizes() {
+    return kDmSizes.data();
+}
 
 }  // namespace kavelo

@@ -9,6 +9,8 @@ long long Dpi::moduleDots(double xDimensionMm, double dpi) {
     return dots < 1 ? 1 : dots;
 }
 
-long long Dpi::dots(double mm, double dpi) { return std::llround(mm / 25.4 * dpi); }
+long long Dpi::dots(double mm, double dpi) {
+    return std::llround(mm / 25.4 * dpi);
+}
 
 }  // namespace kavelo

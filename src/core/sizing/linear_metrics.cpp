@@ -24,17 +24,23 @@ int LinearMetrics::estimate(Symbology symbology, const std::string& data) {
             const int c = text::isAsciiDigits(data) ? (n + 1) / 2 : n;
             return (c + 2) * 11 + 13;
         }
-        case Symbology::code39: return (n + 2) * 14 - 1;
-        case Symbology::ean13: return 95;
-        case Symbology::ean8: return 67;
-        case Symbology::upcA: return 95;
-        default: return 0;
+        case Symbology::code39:
+            return (n + 2) * 14 - 1;
+        case Symbology::ean13:
+            return 95;
+        case Symbology::ean8:
+            return 67;
+        case Symbology::upcA:
+            return 95;
+        default:
+            return 0;
     }
 }
 
 LinearWidth LinearMetrics::measure(Symbology symbology, const std::string& data) {
     require1D(symbology);
-    const bool fixedWidth = symbology == Symbology::ean13 || symbology == Symbology::ean8 || symbology == Symbology::upcA;
+    const bool fixedWidth =
+        symbology == Symbology::ean13 || symbology == Symbology::ean8 || symbology == Symbology::upcA;
     try {
         const int columns = BarcodeFactory::encode(BarcodeFactory::build(symbology), data).columns;
         return {fixedWidth ? estimate(symbology, data) : columns, false, std::nullopt};

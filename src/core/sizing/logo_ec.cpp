@@ -1,15 +1,12 @@
 #include "core/sizing/logo_ec.h"
 
-#include <cmath>
-
 namespace kavelo {
 
-LogoBudget LogoEc::evaluate(double logoSideMm, double recoveryFraction, double ecBudget, double symbolSideMm) {
-    const double ratio = symbolSideMm > 0 ? logoSideMm / symbolSideMm : 0.0;
+LogoBudget LogoEc::evaluate(const LogoGeometry& logo, double recoveryFraction, double ecBudget) {
     LogoBudget result;
-    result.coverage = ratio * ratio;
+    result.coverage = logo.coverage();
     result.budget = recoveryFraction * ecBudget;
-    result.maxSafeSideMm = symbolSideMm * std::sqrt(recoveryFraction * ecBudget);
+    result.maxSafeSideMm = logo.largestSideWithin(result.budget);
     return result;
 }
 

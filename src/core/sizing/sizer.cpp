@@ -6,17 +6,21 @@
 #include "core/sizing/dpi.h"
 #include "core/sizing/linear_metrics.h"
 #include "core/sizing/logo_ec.h"
+#include "core/sizing/logo_geometry.h"
 #include "core/text.h"
 
 namespace kavelo {
 
 namespace {
 
-constexpr const char* kEstimateWarning = "Width is an estimate; the encoder's mode choices may shift it by a few modules.";
+constexpr const char* kEstimateWarning =
+    "Width is an estimate; the encoder's mode choices may shift it by a few modules.";
 constexpr const char* kLinearLogoWarning =
     "A logo must not overlap the bars of a 1D code \u2014 it is placed in the caption/quiet band only.";
 
-double mmFromDots(long long dots, double dpi) { return static_cast<double>(dots) / dpi * 25.4; }
+double mmFromDots(long long dots, double dpi) {
+    return static_cast<double>(dots) / dpi * 25.4;
+}
 
 SizeResult overflow(const EncodeConfig& config, std::string message) {
     SizeResult r;
@@ -28,10 +32,13 @@ SizeResult overflow(const EncodeConfig& config, std::string message) {
     return r;
 }
 
-std::optional<LogoBudget> logo(const EncodeConfig& config, std::vector<std::string>& warnings, double symbolSideMm,
+// The budget counts the white square every writer clears (whole modules, centred), not the raw logo
+// side: that square is what the decoder has to make up for.
+std::optional<LogoBudget> logo(const EncodeConfig& config, std::vector<std::string>& warnings, int symbolModules,
                                double recoveryFraction) {
-    if (!(config.logoSideMm > 0)) return std::nullopt;
-    const LogoBudget b = LogoEc::evaluate(config.logoSideMm, recoveryFraction, config.logoEcBudget, symbolSideMm);
+    const std::optional<LogoGeometry> geometry = LogoGeometry::forConfig(config, symbolModules);
+    if (!geometry) return std::nullopt;
+    const LogoBudget b = LogoEc::evaluate(*geometry, recoveryFraction, config.logoEcBudget);
     if (b.coverage > b.budget)
         warnings.push_back("Logo covers " + text::fixed(b.coverage * 100, 1) + "% of the symbol \u2014 over the " +
                            text::fixed(b.budget * 100, 1) + "% budget. Max safe logo \u2248 " +
@@ -52,6 +59,8 @@ SizeResult linear(const EncodeConfig& config) {
     r.physical.heightPx = Dpi::dots(config.barHeightMm, config.dpi);
     r.physical.widthMm = mmFromDots(r.physical.widthPx, config.dpi);
     r.physical.heightMm = mmFromDots(r.physical.heightPx, config.dpi);
+    r.modulesWide = width.modules;
+    r.modulesHigh = 1;
     // The encoder's reason comes first: it is what keeps the symbol from being drawn at all.
     if (width.encoderError) r.warnings.push_back(*width.encoderError);
     if (width.estimated) r.warnings.emplace_back(kEstimateWarning);
@@ -72,7 +81,8 @@ SizeResult qr(const EncodeConfig& config) {
 
     SizeResult r;
     r.physical = PhysicalSize::fromModules(total, total, moduleDots, config.dpi);
-    r.logo = logo(config, r.warnings, mmFromDots(side * moduleDots, config.dpi), recoveryFraction(config.ecLevel));
+    r.modulesWide = r.modulesHigh = side;
+    r.logo = logo(config, r.warnings, side, recoveryFraction(config.ecLevel));
     r.description = "Version " + std::to_string(*version) + " \u00B7 " + std::to_string(side) + "\u00D7" +
                     std::to_string(side) + " modules";
     r.byteCount = bytes;
@@ -91,10 +101,11 @@ SizeResult dataMatrix(const EncodeConfig& config) {
 
     SizeResult r;
     r.physical = PhysicalSize::fromModules(total, total, moduleDots, config.dpi);
+    r.modulesWide = r.modulesHigh = size->side;
     // A dead-space is damage at positions the decoder does not know, and Reed-Solomon corrects only
     // half as many such codewords as it has check codewords: the share the logo may eat into is half
     // the check-codeword share (QR's level fractions already are such correctable shares).
-    r.logo = logo(config, r.warnings, mmFromDots(moduleDots * size->side, config.dpi), share / 2);
+    r.logo = logo(config, r.warnings, size->side, share / 2);
     r.warnings.push_back("Data Matrix correction is fixed at " + std::to_string(std::lround(share * 100)) +
                          "% (ECC 200) \u2014 not adjustable.");
     r.description = "Size " + std::to_string(size->side) + "\u00D7" + std::to_string(size->side);
@@ -108,9 +119,12 @@ SizeResult dataMatrix(const EncodeConfig& config) {
 
 SizeResult Sizer::compute(const EncodeConfig& config) {
     switch (config.symbology) {
-        case Symbology::qrCode: return qr(config);
-        case Symbology::dataMatrix: return dataMatrix(config);
-        default: return linear(config);
+        case Symbology::qrCode:
+            return qr(config);
+        case Symbology::dataMatrix:
+            return dataMatrix(config);
+        default:
+            return linear(config);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -124,7 +123,6 @@ public:
     }
 
 private:
-
     std::deque<std::function<void()>> pending_;
     std::vector<std::function<void()>> sealers_;
     int batchDepth_ = 0;

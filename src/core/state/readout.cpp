@@ -1,6 +1,7 @@
 #include "core/state/readout.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/text.h"
@@ -18,7 +19,9 @@ std::optional<LogoLine> LogoLine::from(const SizeResult& result) {
     return line;
 }
 
-std::string Readout::mmLine() const { return outer ? outer->mm() : "\u2014"; }
+std::string Readout::mmLine() const {
+    return outer ? outer->mm() : "\u2014";
+}
 
 std::string Readout::inchPxLine() const {
     if (!outer) return {};

@@ -1,9 +1,8 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/model/size_result.h"
 
@@ -26,8 +25,8 @@ struct Readout {
     std::optional<LogoLine> logo;
     std::vector<std::string> warnings;
 
-    std::string mmLine() const;     // the outer size in mm, or "—"
-    std::string inchPxLine() const; // "0.660 × 0.660 in   ·   198 × 198 px @ 300 DPI", or empty
+    std::string mmLine() const;      // the outer size in mm, or "—"
+    std::string inchPxLine() const;  // "0.660 × 0.660 in   ·   198 × 198 px @ 300 DPI", or empty
     std::optional<std::string> byteLine() const;
     // The text lines in reading order: caption, mm, inch/px, description line(s), bytes, logo, warnings.
     std::vector<std::string> lines() const;

@@ -1,7 +1,6 @@
 #include "core/state/workspace.h"
 
-#include <cmath>
-
+#include "core/model/page_flow.h"
 #include "core/model/serial_log.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/sizer.h"
@@ -28,9 +27,10 @@ Readout serializedReadout(const AppSettings& s, const std::optional<Batch>& batc
     }
     const SizeResult& result = batch->twoDSize ? *batch->twoDSize : *batch->oneDSize;
     const double dpi = s.safeDpi();
+    const PageFlow flow = batch->flow();
     PhysicalSize outer;
-    outer.widthMm = batch->effectiveWidthMm();
-    outer.heightMm = batch->pageHeightMm();
+    outer.widthMm = flow.pageWidthMm;
+    outer.heightMm = flow.pageHeightMm;
     outer.widthPx = Dpi::dots(outer.widthMm, dpi);
     outer.heightPx = Dpi::dots(outer.heightMm, dpi);
     outer.dpi = dpi;
@@ -38,14 +38,16 @@ Readout serializedReadout(const AppSettings& s, const std::optional<Batch>& batc
     const std::string perCell = batch->oneDSize && batch->twoDSize
                                     ? "2D " + batch->twoDSize->description + " + 1D " + batch->oneDSize->description
                                     : result.description;
-    r.description = "Per cell: " + perCell + "\nGrid " + std::to_string(batch->columns()) + " \u00d7 " +
-                    std::to_string(batch->rows()) + " = " + std::to_string(batch->perPage()) + "/page \u00b7 " +
-                    std::to_string(batch->pageCount()) + " page(s) \u00b7 " + std::to_string(batch->items.size()) +
+    r.description = "Per cell: " + perCell + "\nGrid " + std::to_string(flow.columns) + " \u00d7 " +
+                    std::to_string(flow.rows) + " = " + std::to_string(flow.perPage) + "/page \u00b7 " +
+                    std::to_string(flow.pageCount) + " page(s) \u00b7 " + std::to_string(batch->items.size()) +
                     " codes";
     r.fits = result.fits;
     if (!result.fits) r.warnings.push_back("Data does not fit the chosen symbol.");
-    if (batch->twoDSize) r.warnings.insert(r.warnings.end(), batch->twoDSize->warnings.begin(), batch->twoDSize->warnings.end());
-    if (batch->oneDSize) r.warnings.insert(r.warnings.end(), batch->oneDSize->warnings.begin(), batch->oneDSize->warnings.end());
+    if (batch->twoDSize)
+        r.warnings.insert(r.warnings.end(), batch->twoDSize->warnings.begin(), batch->twoDSize->warnings.end());
+    if (batch->oneDSize)
+        r.warnings.insert(r.warnings.end(), batch->oneDSize->warnings.begin(), batch->oneDSize->warnings.end());
     return r;
 }
 

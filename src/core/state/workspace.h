@@ -56,7 +56,6 @@ public:
 
     // The 2D configuration currently shown, or none.
     std::optional<EncodeConfig> activeTwoD() const;
-
 };
 
 }  // namespace kavelo

@@ -3,9 +3,9 @@
 #include <zint.h>
 
 #include <memory>
-#include <string_view>
 
 #include "core/errors.h"
+#include "core/gs1/element_string.h"
 #include "core/sizing/capacity.h"
 #include "core/text.h"
 
@@ -60,14 +60,22 @@ void checkDigits(Symbology symbology, const std::string& data, std::size_t digit
 
 int zintType(Symbology symbology) {
     switch (symbology) {
-        case Symbology::qrCode: return BARCODE_QRCODE;
-        case Symbology::dataMatrix: return BARCODE_DATAMATRIX;
-        case Symbology::gs1_128: return BARCODE_GS1_128;
-        case Symbology::code128: return BARCODE_CODE128;
-        case Symbology::code39: return BARCODE_CODE39;
-        case Symbology::ean13: return BARCODE_EANX_CHK;
-        case Symbology::ean8: return BARCODE_EANX_CHK;
-        case Symbology::upcA: return BARCODE_UPCA_CHK;
+        case Symbology::qrCode:
+            return BARCODE_QRCODE;
+        case Symbology::dataMatrix:
+            return BARCODE_DATAMATRIX;
+        case Symbology::gs1_128:
+            return BARCODE_GS1_128;
+        case Symbology::code128:
+            return BARCODE_CODE128;
+        case Symbology::code39:
+            return BARCODE_CODE39;
+        case Symbology::ean13:
+            return BARCODE_EANX_CHK;
+        case Symbology::ean8:
+            return BARCODE_EANX_CHK;
+        case Symbology::upcA:
+            return BARCODE_UPCA_CHK;
     }
     return BARCODE_CODE128;
 }
@@ -76,12 +84,16 @@ constexpr int kGs1Input = GS1_MODE | GS1PARENS_MODE;
 
 int inputMode(const EncoderSpec& spec) {
     switch (spec.symbology) {
-        case Symbology::gs1_128: return kGs1Input;
+        case Symbology::gs1_128:
+            return kGs1Input;
         case Symbology::qrCode:
-        case Symbology::dataMatrix: return spec.gs1 ? kGs1Input : DATA_MODE;
+        case Symbology::dataMatrix:
+            return spec.gs1 ? kGs1Input : DATA_MODE;
         // Code 128 carries ISO 8859-1: UTF-8 is converted to it, and anything beyond is refused.
-        case Symbology::code128: return UNICODE_MODE;
-        default: return DATA_MODE;
+        case Symbology::code128:
+            return UNICODE_MODE;
+        default:
+            return DATA_MODE;
     }
 }
 
@@ -117,7 +129,8 @@ Attempt run(const EncoderSpec& spec, const std::string& data, int dataMatrixSize
             s->option_2 = dataMatrixSizeIndex;
             s->option_3 = DM_SQUARE;
             break;
-        default: break;  // no check characters, add-ons or other extras: only the symbol itself
+        default:
+            break;  // no check characters, add-ons or other extras: only the symbol itself
     }
     a.status = ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
     return a;
@@ -139,7 +152,7 @@ EncoderSpec BarcodeFactory::forConfig(const EncodeConfig& config) {
     if (config.symbology == Symbology::dataMatrix) {
         if (auto size = DataMatrixCapacity::minSizeForBytes(config.byteCount())) spec.dataMatrixSide = size->side;
     }
-    if (is2D(config.symbology)) spec.gs1 = config.gs1ElementString;
+    if (is2D(config.symbology) || config.symbology == Symbology::gs1_128) spec.gs1 = config.gs1ElementString;
     return spec;
 }
 
@@ -147,11 +160,20 @@ Symbol BarcodeFactory::encode(const EncoderSpec& spec, const std::string& data) 
     if (spec.qrVersion && (*spec.qrVersion < 1 || *spec.qrVersion > 40))
         throw ArgumentError("Version must be between 1 and 40", "version", std::to_string(*spec.qrVersion));
     switch (spec.symbology) {
-        case Symbology::code39: checkCode39(data); break;
-        case Symbology::ean13: checkDigits(spec.symbology, data, 13); break;
-        case Symbology::ean8: checkDigits(spec.symbology, data, 8); break;
-        case Symbology::upcA: checkDigits(spec.symbology, data, 12); break;
-        default: break;
+        case Symbology::code39:
+            checkCode39(data);
+            break;
+        case Symbology::ean13:
+            checkDigits(spec.symbology, data, 13);
+            break;
+        case Symbology::ean8:
+            checkDigits(spec.symbology, data, 8);
+            break;
+        case Symbology::upcA:
+            checkDigits(spec.symbology, data, 12);
+            break;
+        default:
+            break;
     }
     if (data.empty()) throw FormatError(prefixed(spec.symbology, "There is no data to encode"));
 
@@ -173,6 +195,11 @@ Symbol BarcodeFactory::encode(const EncoderSpec& spec, const std::string& data) 
         for (int x = 0; x < out.columns; ++x)
             out.modules[static_cast<std::size_t>(y) * out.columns + x] = (s->encoded_data[y][x / 8] >> (x % 8)) & 1;
     out.humanReadable = reinterpret_cast<const char*>(s->text);
+    // The encoder's own text drops the difference between an AI's brackets and brackets in the data;
+    // the AI boundaries come from how the element string was built.
+    if (spec.symbology == Symbology::gs1_128)
+        out.humanReadable = humanReadableInterpretation(
+            splitElementString(data, spec.gs1 ? ElementStringLayout::product : ElementStringLayout::typed));
     return out;
 }
 

@@ -10,11 +10,12 @@
 namespace kavelo {
 
 // A symbol as the encoder laid it out: a grid of modules (one row for a linear code) plus the
-// human-readable text the encoder derived from the data.
+// human-readable text the encoder derived from the data (for GS1-128 the GS1 human readable
+// interpretation, each AI in parentheses).
 struct Symbol {
     Symbology symbology = Symbology::qrCode;
-    int columns = 0;  // modules across, quiet zones excluded
-    int rows = 0;     // modules down (1 for linear codes)
+    int columns = 0;                    // modules across, quiet zones excluded
+    int rows = 0;                       // modules down (1 for linear codes)
     std::vector<std::uint8_t> modules;  // row-major, 1 = dark
     std::string humanReadable;
 
@@ -25,9 +26,11 @@ struct Symbol {
 struct EncoderSpec {
     Symbology symbology = Symbology::qrCode;
     QrEcLevel ecLevel = QrEcLevel::medium;
-    std::optional<int> qrVersion;      // fixed QR version 1..40; none lets the encoder pick
-    std::optional<int> dataMatrixSide; // fixed square Data Matrix side (10..144); none lets the encoder pick
-    bool gs1 = false;                  // 2D data is a GS1 element string "(AI)value…"
+    std::optional<int> qrVersion;       // fixed QR version 1..40; none lets the encoder pick
+    std::optional<int> dataMatrixSide;  // fixed square Data Matrix side (10..144); none lets the encoder pick
+    // The data is a GS1 element string "(AI)value…" this program built (EncodeConfig::gs1ElementString):
+    // a 2D symbol encodes it as GS1 data, and GS1-128's human-readable line takes its AI boundaries from it.
+    bool gs1 = false;
 };
 
 // The one mapping from a symbology (and QR level) to a configured encoder.

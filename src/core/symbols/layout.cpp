@@ -50,13 +50,12 @@ void layoutLinear(const Symbol& symbol, double boxWidth, double boxHeight, const
     const int n = symbol.columns;
     if (n <= 0) return;
     const double w = boxWidth / n;
-    const double barsHeight = options.withText ? std::max(0.0, boxHeight - options.textHeight - options.textGap) : boxHeight;
+    const double barsHeight =
+        options.withText ? std::max(0.0, boxHeight - options.textHeight - options.textGap) : boxHeight;
     const double longHeight = barsHeight + options.textGap + options.textHeight / 2;
     const std::vector<Span> spans = options.withText ? longBars(symbol.symbology, n) : std::vector<Span>{};
 
-    auto heightOf = [&](int x) {
-        return symbol.dark(x, 0) && inSpans(spans, x) ? longHeight : barsHeight;
-    };
+    auto heightOf = [&](int x) { return symbol.dark(x, 0) && inSpans(spans, x) ? longHeight : barsHeight; };
     int start = 0;
     while (start < n) {
         const bool black = symbol.dark(start, 0);
@@ -147,26 +146,15 @@ std::string humanReadableLine(Symbology symbology, const std::string& data) {
     switch (symbology) {
         case Symbology::code128:
         case Symbology::gs1_128: {
-            for (char32_t cp : text::toCodePoints(data)) {
-                if (symbology == Symbology::gs1_128 && (cp == '(' || cp == ')')) {
-                    line += ' ';
-                    continue;
-                }
+            // GS1-128's text already has its AIs in parentheses (BarcodeFactory::encode); they stay.
+            for (char32_t cp : text::toCodePoints(data))
                 line += (cp >= 0x20 && cp < 0x7F) ? static_cast<char>(cp) : ' ';
-            }
-            line = text::trim(line);
-            if (symbology == Symbology::gs1_128) {
-                // "(01)…(21)…" leaves doubled spaces where a value meets the next identifier.
-                std::string collapsed;
-                for (char c : line)
-                    if (!(c == ' ' && !collapsed.empty() && collapsed.back() == ' ')) collapsed += c;
-                line = collapsed;
-            }
-            return line;
+            return text::trim(line);
         }
         case Symbology::code39: {
             std::string inner = data;
-            if (inner.size() >= 2 && inner.front() == '*' && inner.back() == '*') inner = inner.substr(1, inner.size() - 2);
+            if (inner.size() >= 2 && inner.front() == '*' && inner.back() == '*')
+                inner = inner.substr(1, inner.size() - 2);
             return "*" + inner + "*";
         }
         case Symbology::ean13:
@@ -178,7 +166,8 @@ std::string humanReadableLine(Symbology symbology, const std::string& data) {
     }
 }
 
-std::vector<LayoutElement> layout(const Symbol& symbol, double boxWidth, double boxHeight, const LayoutOptions& options) {
+std::vector<LayoutElement> layout(const Symbol& symbol, double boxWidth, double boxHeight,
+                                  const LayoutOptions& options) {
     std::vector<LayoutElement> out;
     if (is2D(symbol.symbology))
         layoutMatrix(symbol, boxWidth, boxHeight, out);

@@ -1,8 +1,8 @@
 #pragma once
 #include <QImage>
 #include <QString>
-#include <string>
 #include <QWidget>
+#include <string>
 
 namespace kavelo::test {
 

@@ -1,0 +1,161 @@
+// The pages a run prints are the pages its flow describes: every symbol is read back from the
+// rasterised PDF and must sit on the page, and inside the cell, that the flow (and so the readout and
+// the serialization log's page links) gives its item.
+// Our headers first: ZXing defines a FormatError macro that must not reach our error class.
+// clang-format off
+#include "core/errors.h"
+#include "core/model/batch.h"
+#include "core/model/page_flow.h"
+#include "core/model/serial_log.h"
+#include "render/batch_pdf.h"
+#include "render/label_export.h"
+// clang-format on
+
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+
+#include <QPointF>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pdf_scan.h"
+#include "render_support.h"
+#include "support/test_support.h"
+
+// ZXing names a macro after its own format error; ours is the class.
+#undef FormatError
+
+namespace kavelo {
+namespace {
+
+using namespace pdfscan;
+
+struct FlowRun {
+    std::string name;
+    bool labels;  // designed label sheets, else the batch's own cells
+    AppMode mode;
+    PageFormat format;
+    bool rulers;
+    int count;
+    int columns = 0;  // the cells' column setting (label sheets ignore it)
+};
+
+void PrintTo(const FlowRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+class PrintedFlow : public ::testing::TestWithParam<FlowRun> {};
+
+TEST_P(PrintedFlow, EveryItemIsOnItsFlowPageInItsCell) {
+    const FlowRun& c = GetParam();
+    AppSettings s;
+    s.mode = c.mode;
+    s.labelOn = c.labels;
+    s.pageFormat = c.format;
+    s.rulersInExports = c.rulers;
+    s.batchCount = c.count;
+    s.batchCopies = c.count;
+    s.batchColumns = c.columns;
+    s.data.serial = "95";
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+
+    PageFlow flow;
+    std::string pdf;
+    if (c.labels) {
+        const LabelSpec a = LabelExport::arrange(s, LabelSpec{}, batch->items.front().serial());
+        flow = batch->labelSheetFlow(a.wMm, a.hMm, c.rulers);
+        pdf = LabelExport::sheetPdf(s, LabelSpec{}, *batch);
+    } else {
+        flow = batch->flow();
+        pdf = BatchPdf::build(*batch, c.rulers);
+    }
+    ASSERT_GE(flow.pageCount, 3) << "the run should need several pages";
+    const std::string path = writePdf(pdf);
+    EXPECT_EQ(pdfInfo(path).pages, flow.pageCount);
+
+    // Every payload is unique within the run, so each decoded symbol names its item.
+    const std::vector<std::string> log = serialLogEntries(s, batch, std::nullopt);
+    ASSERT_EQ(log.size(), batch->items.size());
+    std::map<std::string, std::size_t> itemOf;
+    for (std::size_t i = 0; i < batch->items.size(); ++i) {
+        const BatchItem& item = batch->items[i];
+        if (item.twoDPayload) itemOf[scanned(*item.twoDPayload, "]Q3")] = i;
+        if (item.oneDPayload) itemOf[scanned(*item.oneDPayload, "]C1")] = i;
+    }
+    const int dpi = 200;
+    const std::vector<Decoded> decoded = decodePdf(path, dpi);
+    const std::size_t symbolsPerItem = (batch->twoDConfig ? 1 : 0) + (batch->oneDConfig ? 1 : 0);
+    EXPECT_EQ(decoded.size(), batch->items.size() * symbolsPerItem);
+    // Where each item's symbols were read: the page, and their centres in mm from the page's corner.
+    struct Seen {
+        int page = -1;
+        std::optional<QPointF> twoD, oneD;
+    };
+    std::vector<Seen> seen(batch->items.size());
+    for (const Decoded& d : decoded) {
+        const auto found = itemOf.find(d.text);
+        ASSERT_NE(found, itemOf.end()) << "a symbol that is no item of the run: " << d.text;
+        const std::size_t i = found->second;
+        EXPECT_EQ(d.page, flow.position(i).page) << "item " << i << " (" << d.text << ")";
+        seen[i].page = d.page;
+        (d.twoD ? seen[i].twoD : seen[i].oneD) = d.centrePx / dpi * 25.4;
+    }
+
+    // Every cell holds the same layout, so each kind of symbol sits at one distance from its column's
+    // left edge and, on label sheets (a fixed grid), from its slot's top. Batch cells pack their rows by
+    // measured height: there a row lies at or above its slot, level across, below the row before it.
+    const double symbolHeightMm = batch->twoDSize ? batch->twoDSize->physical.heightMm : 0;
+    for (const auto kind : {&Seen::twoD, &Seen::oneD}) {
+        std::optional<QPointF> first;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const std::optional<QPointF>& centre = seen[i].*kind;
+            if (!centre) continue;
+            const FlowPosition at = flow.position(i);
+            const QPointF offset = *centre - QPointF(at.xMm, at.yMm);
+            if (!first) first = offset;
+            EXPECT_NEAR(offset.x(), first->x(), 0.6) << "item " << i << " is off its column";
+            EXPECT_GT(offset.x(), 0) << "item " << i;
+            EXPECT_LT(offset.x(), flow.input.cellWidthMm) << "item " << i;
+            // A linear symbol is reported at whichever scan line read it, anywhere along its bars.
+            if (kind == &Seen::oneD) continue;
+            EXPECT_LT(offset.y(), flow.input.cellHeightMm) << "item " << i << " is below its slot";
+            if (c.labels) {
+                EXPECT_NEAR(offset.y(), first->y(), 0.6) << "item " << i << " is off its row";
+                EXPECT_GT(offset.y(), 0) << "item " << i;
+                continue;
+            }
+            const std::optional<QPointF>& left = i > 0 ? seen[i - 1].*kind : std::nullopt;
+            if (at.column > 0 && left) {
+                EXPECT_NEAR(centre->y(), left->y(), 0.6) << "item " << i << " is off its row";
+            }
+            const std::size_t columns = static_cast<std::size_t>(flow.columns);
+            const std::optional<QPointF>& above = i >= columns ? seen[i - columns].*kind : std::nullopt;
+            if (at.row > 0 && above) {
+                EXPECT_GT(centre->y(), above->y() + symbolHeightMm) << "item " << i << " overlaps the row above";
+            }
+        }
+    }
+    // The log's links name the same pages (the cells' flow is the one the log follows).
+    if (!c.labels) {
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(pageLinkTarget(i, batch), seen[i].page) << log[i];
+            EXPECT_EQ(pageLinkText(i, batch),
+                      "Page: " + std::to_string(seen[i].page + 1) + " of " + std::to_string(flow.pageCount));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PrintedFlow,
+    ::testing::Values(FlowRun{"cells_combo_a4_rulers", false, AppMode::comboSerial, PageFormat::a4, true, 20},
+                      FlowRun{"cells_twoD_letter", false, AppMode::twoDSerial, PageFormat::letter, false, 40, 3},
+                      FlowRun{"labels_combo_letter", true, AppMode::comboSerial, PageFormat::letter, false, 17},
+                      FlowRun{"labels_twoD_a4_rulers", true, AppMode::twoDSheet, PageFormat::a4, true, 23, 2}),
+    [](const ::testing::TestParamInfo<FlowRun>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kavelo
