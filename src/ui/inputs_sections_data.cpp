@@ -19,14 +19,6 @@ namespace kavelo::ui::inputs {
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-int asInt(auto e) {
-    return static_cast<int>(e);
-}
-
 // The resolvers a Digital Link usually points at; any other origin is typed into the domain field.
 struct ResolverPreset {
     const char* origin;

@@ -20,14 +20,6 @@ namespace kavelo::ui::inputs {
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-int asInt(auto e) {
-    return static_cast<int>(e);
-}
-
 // Shows the stored number and, when the sizer computes with another one, which and why.
 void showNumber(NumberField* field, double stored, double used, double lo, double hi, const QString& what,
                 const QString& unit, std::optional<QString> rangeUnit = std::nullopt) {

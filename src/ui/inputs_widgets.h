@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,14 @@ class PlainTextField;
 // Small building blocks shared by the sections of the inputs panel. Every control is built once; the
 // sections only re-sync them, so these helpers never emit a user signal while showing a stored value.
 namespace inputs {
+
+// The core's labels and names are UTF-8 views; popups store enum values as ints.
+inline QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline int asInt(auto e) {
+    return static_cast<int>(e);
+}
 
 // One popup item: the stored value and the text a person reads.
 struct Item {

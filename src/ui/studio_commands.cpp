@@ -96,7 +96,6 @@ bool StudioCommands::saveTo(const QString& path) {
     // What is written is what was current when the command started.
     const auto settings = bridge_.workspace().appController.snapshot();
     const auto label = bridge_.workspace().labelSpec.snapshot();
-    const std::string text = ProjectIo::encode(*settings, label.get());
     try {
         ProjectIo::save(*settings, label.get(), path.toStdString());
     } catch (const FileError& e) {
@@ -104,7 +103,7 @@ bool StudioCommands::saveTo(const QString& path) {
         return false;
     }
     bridge_.markSaved(QFileInfo(path).absoluteFilePath().toStdString());
-    emit message("Saved " + fileName(path) + " \u00b7 " + sizeText(static_cast<qint64>(text.size())));
+    emit message("Saved " + fileName(path) + " \u00b7 " + sizeText(QFileInfo(path).size()));
     return true;
 }
 
