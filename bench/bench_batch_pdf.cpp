@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/model/batch.h"
+#include "core/compose/batch_build.h"
 #include "core/model/label_spec.h"
 #include "render/batch_pdf.h"
 #include "render/label_export.h"

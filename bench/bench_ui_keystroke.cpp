@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -11,6 +12,9 @@
 #include "ui/dialogs.h"
 #include "ui/home_page.h"
 #include "ui/store_bridge.h"
+#include "ui/views/preview_batch.h"
+#include "ui/views/preview_pane.h"
+#include "ui/views/preview_symbol.h"
 
 namespace {
 
@@ -46,6 +50,159 @@ void typeIntoGtin(benchmark::State& state, AppMode mode) {
 }
 BENCHMARK_CAPTURE(typeIntoGtin, defaultWorkspace, AppMode::twoD)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(typeIntoGtin, comboSerial, AppMode::comboSerial)->Unit(benchmark::kMicrosecond);
+
+// Notes when a widget has painted: the paint event is seen before it is handled, and the loop that
+// waits returns only after the event has been handled.
+// Only a paint after the preview has taken the edit in counts: a repaint the window makes for other
+// reasons in between would end the measurement early.
+class PaintWatch : public QObject {
+public:
+    bool refreshed = false;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && refreshed) painted = true;
+        return false;
+    }
+};
+
+// A character typed into the serial field, up to the preview's finished repaint of the new symbols:
+// the store update, the derived values the preview reads (the whole run for a serialized mode), the
+// preview's relayout, and its paint. Wall time of the UI thread, per keystroke.
+void typeIntoSerialUntilPreviewPaints(benchmark::State& state, AppMode mode, int count) {
+    AppSettings initial;
+    initial.mode = mode;
+    initial.batchCount = count;
+    // Every run types serials of its own, so that no symbol comes from an earlier run's cache.
+    static int run = 0;
+    initial.data.serial = "R" + std::to_string(++run) + "-1";
+    Workspace ws(initial);
+    ui::StoreBridge bridge(ws);
+    ui::NativeDialogs dialogs;
+    ui::HomePage window(bridge, dialogs, false);
+    window.resize(1400, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    auto* serial = window.findChild<QLineEdit*>("data.serial");
+    auto* pane = window.findChild<ui::PreviewPane*>("preview");
+    if (!serial || !pane) {
+        state.SkipWithError("no serial field or no preview");
+        return;
+    }
+    QWidget* painted = isSerialized(mode) ? static_cast<QWidget*>(pane->batchView()->sheet())
+                                          : static_cast<QWidget*>(pane->symbolView());
+    PaintWatch watch;
+    painted->installEventFilter(&watch);
+    QObject::connect(pane, &ui::PreviewPane::refreshed, &watch, [&watch] { watch.refreshed = true; });
+    serial->setFocus();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // After the focus has arrived: taking focus may select the whole text, which a key would replace.
+    serial->end(false);
+    // The field must reach the store, or the loop below would wait for a paint that never comes.
+    const std::string before = ws.settings().data.serial;
+    QTest::keyClick(serial, Qt::Key_5);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (ws.settings().data.serial == before) {
+        state.SkipWithError(("typing did not reach the store: field '" + serial->text().toStdString() + "', stored '" +
+                             ws.settings().data.serial + "'")
+                                .c_str());
+        return;
+    }
+    // Each keystroke makes a serial never seen before, so no symbol comes from the cache.
+    int next = 0;
+    const long long encodesBefore = ui::preview::encodeCount();
+    for (auto _ : state) {
+        const Qt::Key key = static_cast<Qt::Key>(Qt::Key_0 + (next++ % 10));
+        const bool grow = (next / 10) % 2 == 0;
+        watch.painted = false;
+        watch.refreshed = false;
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(serial, grow ? key : Qt::Key_Backspace);
+        while (!watch.painted && timer.elapsed() < 2000) QCoreApplication::processEvents();
+        if (!watch.painted) {
+            state.SkipWithError("the preview did not repaint");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["encodes/key"] =
+        benchmark::Counter(static_cast<double>(ui::preview::encodeCount() - encodesBefore) /
+                           static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    if (isSerialized(mode)) state.counters["cells"] = pane->batchView()->geometry().drawn;
+}
+// The preview's own share of a keystroke: the same edit made through the store on a preview standing
+// alone (no inputs panel, readout or log), up to its finished repaint.
+void editSerialUntilPaneAlonePaints(benchmark::State& state, AppMode mode, int count) {
+    AppSettings initial;
+    initial.mode = mode;
+    initial.batchCount = count;
+    static int run = 0;
+    const std::string serial = "P" + std::to_string(++run) + "-";
+    initial.data.serial = serial + "0";
+    Workspace ws(initial);
+    ui::StoreBridge bridge(ws);
+    ui::PreviewPane pane(bridge);
+    pane.resize(900, 700);
+    pane.show();
+    if (!QTest::qWaitForWindowExposed(&pane)) {
+        state.SkipWithError("the preview was not shown");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QWidget* painted = isSerialized(mode) ? static_cast<QWidget*>(pane.batchView()->sheet())
+                                          : static_cast<QWidget*>(pane.symbolView());
+    PaintWatch watch;
+    painted->installEventFilter(&watch);
+    QObject::connect(&pane, &ui::PreviewPane::refreshed, &watch, [&watch] { watch.refreshed = true; });
+    int next = 0;
+    long long derivedNs = 0;
+    const long long encodesBefore = ui::preview::encodeCount();
+    for (auto _ : state) {
+        watch.painted = false;
+        watch.refreshed = false;
+        QElapsedTimer timer;
+        timer.start();
+        bridge.update("data.serial", [&](const AppSettings& s) {
+            AppSettings n = s;
+            n.data.serial = serial + std::to_string(++next);
+            return n;
+        });
+        // The derived values the preview reads, computed here first so that their share shows apart.
+        QElapsedTimer derived;
+        derived.start();
+        if (isSerialized(mode)) ws.batch.get();
+        ws.singleSize.get();
+        derivedNs += derived.nsecsElapsed();
+        while (!watch.painted && timer.elapsed() < 2000) QCoreApplication::processEvents();
+        if (!watch.painted) {
+            state.SkipWithError("the preview did not repaint");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["encodes/key"] = static_cast<double>(ui::preview::encodeCount() - encodesBefore) /
+                                    static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["derived_ms"] = static_cast<double>(derivedNs) / 1e6 /
+                                   static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK_CAPTURE(editSerialUntilPaneAlonePaints, defaultWorkspace, AppMode::twoD, 24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(editSerialUntilPaneAlonePaints, comboSerial2000, AppMode::comboSerial, 2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(typeIntoSerialUntilPreviewPaints, defaultWorkspace, AppMode::twoD, 24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeIntoSerialUntilPreviewPaints, comboSerial2000, AppMode::comboSerial, 2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/enum_names.h"
+#include "core/enum_names.h"
 
 // How a project file's values are read, one rule per type, the same for the workspace sections and
 // the label layout: a value of the wrong type never refuses the file, it gives the caller's fallback

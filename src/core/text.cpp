@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -112,6 +113,20 @@ std::string fixed(double value, int decimals) {
         std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     std::string out = buf;
     if (out.rfind("-", 0) == 0 && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+    return out;
+}
+
+std::string escapeChars(std::string_view s, std::initializer_list<CharEscape> table) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const auto* e = std::find_if(table.begin(), table.end(), [c](const CharEscape& x) { return x.c == c; });
+        if (e != table.end()) {
+            out += e->with;
+        } else {
+            out.push_back(c);
+        }
+    }
     return out;
 }
 

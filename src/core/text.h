@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,16 @@ std::string fromCodePoint(char32_t cp);
 
 bool isAsciiDigits(std::string_view s);  // non-empty and only '0'-'9'
 std::string trim(std::string_view s);    // strips ASCII and Unicode white space at both ends
+
+// An ASCII character and what stands in its place.
+struct CharEscape {
+    char c;
+    std::string_view with;
+};
+// The text with every character of `table` replaced by its escape. Only ASCII characters are
+// escaped, and UTF-8 never uses ASCII bytes inside a multi-byte sequence, so walking bytes is
+// walking characters.
+std::string escapeChars(std::string_view s, std::initializer_list<CharEscape> table);
 
 // Fixed-point text with the given number of decimals, halves away from zero on the exact double.
 std::string fixed(double value, int decimals);

@@ -2,21 +2,61 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPainterPath>
+#include <QPen>
 #include <QString>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 
 namespace kavelo {
 
-QFont monospaceFont(double sizeUnits, const QPaintDevice* device, int weight, const char* family) {
-    QFont font(QString::fromLatin1(family));
-    font.setStyleHint(QFont::Monospace);
+namespace {
+
+// Point sizes are resolved against the device's logical resolution; convert so that the font is
+// `sizeUnits` high in user units on every device (image, PDF, screen).
+QFont fontOfSize(const QString& family, QFont::StyleHint hint, double sizeUnits, const QPaintDevice* device,
+                 int weight) {
+    QFont font(family);
+    font.setStyleHint(hint);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setWeight(static_cast<QFont::Weight>(weight));
-    // Point sizes are resolved against the device's logical resolution; convert so that the font
-    // is `sizeUnits` high in user units on every device (image, PDF, screen).
     const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
     font.setPointSizeF(std::max(0.01, sizeUnits * 72.0 / dpi));
     return font;
+}
+
+}  // namespace
+
+QFont monospaceFont(double sizeUnits, const QPaintDevice* device, int weight, const char* family) {
+    return fontOfSize(QString::fromLatin1(family), QFont::Monospace, sizeUnits, device, weight);
+}
+
+QFont sansFont(double sizeUnits, const QPaintDevice* device, int weight) {
+    return fontOfSize(QString::fromLatin1(kSansFamily), QFont::Helvetica, sizeUnits, device, weight);
+}
+
+void paintCentredText(QPainter& painter, const QString& text, const QFont& font, double left, double top,
+                      double width) {
+    if (text.isEmpty()) return;
+    QTextLayout layout(text, font, painter.device());
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    painter.save();
+    painter.setPen(Qt::black);
+    layout.draw(&painter, QPointF(left, top));
+    painter.restore();
 }
 
 void paintText(QPainter& painter, const TextElement& element, const QColor& colour, const char* monoFamily) {
@@ -53,6 +93,24 @@ void paintElements(QPainter& painter, const std::vector<LayoutElement>& elements
             paintText(painter, *text, colour, monoFamily);
         }
     }
+}
+
+void paintDashedFrame(QPainter& painter, const QRectF& rect, double strokePx, double dashPx, double gapPx,
+                      const QColor& colour) {
+    const QRectF r = rect.adjusted(strokePx / 2, strokePx / 2, -strokePx / 2, -strokePx / 2);
+    QPainterPath path;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.topRight());
+    path.lineTo(r.bottomRight());
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    QPen pen(colour, strokePx, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({dashPx / strokePx, gapPx / strokePx});
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
 }
 
 }  // namespace kavelo

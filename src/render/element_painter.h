@@ -15,6 +15,8 @@ namespace kavelo {
 // kPdfMonoFamily, a face with Courier's metrics.
 inline const char* const kMonoFamily = "DejaVu Sans Mono";
 inline const char* const kPdfMonoFamily = "Nimbus Mono PS";
+// The face of a designed label's title.
+inline const char* const kSansFamily = "Nimbus Sans";
 
 void paintElements(QPainter& painter, const std::vector<LayoutElement>& elements, const QColor& colour = Qt::black,
                    const char* monoFamily = kMonoFamily);
@@ -27,5 +29,16 @@ void paintText(QPainter& painter, const TextElement& element, const QColor& colo
 // The monospace face at a size given in the painter's user units, whatever the device resolution.
 QFont monospaceFont(double sizeUnits, const QPaintDevice* device, int weight = QFont::Normal,
                     const char* family = kMonoFamily);
+// The sans face (kSansFamily) at a size given in the painter's user units.
+QFont sansFont(double sizeUnits, const QPaintDevice* device, int weight = QFont::Normal);
+
+// A black paragraph centred in `width` with its top at `top`; lines wrap at word boundaries, or
+// anywhere when a word is longer than the line.
+void paintCentredText(QPainter& painter, const QString& text, const QFont& font, double left, double top, double width);
+
+// A frame inside `rect`: dashes of `dashPx` with gaps of `gapPx` along one clockwise contour from the
+// top-left corner, running through the corners. A printed label's frame uses the defaults.
+void paintDashedFrame(QPainter& painter, const QRectF& rect, double strokePx, double dashPx = 12, double gapPx = 9,
+                      const QColor& colour = Qt::black);
 
 }  // namespace kavelo

@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 
+#include "core/compose/batch_build.h"
+#include "core/compose/combined_label.h"
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "core/model/batch.h"
 #include "core/model/caption.h"
-#include "core/model/combined_label.h"
 #include "render/batch_pdf.h"
 #include "render/label_export.h"
 #include "render/label_renderer.h"

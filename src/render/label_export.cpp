@@ -1,13 +1,11 @@
 #include "render/label_export.h"
 
-#include <QPainterPath>
 #include <QPen>
-#include <QTextLayout>
-#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/compose/label_prepare.h"
 #include "core/errors.h"
 #include "core/model/page_flow.h"
 #include "core/sizing/logo_geometry.h"
@@ -27,74 +25,6 @@ using namespace sheet_pdf;
 
 // A label larger than this many pixels would need gigabytes at print resolution.
 constexpr double kMaxLabelPixels = 400.0 * 1000 * 1000;
-
-// A paragraph centred in `width` with its top at `top`; lines wrap at word boundaries, or anywhere
-// when a word is longer than the line.
-void paintCentred(QPainter& painter, const QString& text, const QFont& font, double left, double top, double width) {
-    if (text.isEmpty()) return;
-    QTextLayout layout(text, font, painter.device());
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    painter.save();
-    painter.setPen(Qt::black);
-    layout.draw(&painter, QPointF(left, top));
-    painter.restore();
-}
-
-QFont sansPixels(double sizePx, const QPaintDevice* device, int weight) {
-    QFont font(QStringLiteral("Nimbus Sans"));
-    font.setStyleHint(QFont::Helvetica);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
-    font.setPointSizeF(std::max(0.01, sizePx * 72.0 / dpi));
-    return font;
-}
-
-// Dashes of 12 px every 21 px along one clockwise contour from the top-left corner, running through
-// the corners.
-void dashedRect(QPainter& painter, const QRectF& rect, double strokePx) {
-    const QRectF r = rect.adjusted(strokePx / 2, strokePx / 2, -strokePx / 2, -strokePx / 2);
-    QPainterPath path;
-    path.moveTo(r.topLeft());
-    path.lineTo(r.topRight());
-    path.lineTo(r.bottomRight());
-    path.lineTo(r.bottomLeft());
-    path.closeSubpath();
-    QPen pen(Qt::black, strokePx, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setDashPattern({12 / strokePx, 9 / strokePx});
-    painter.save();
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    painter.restore();
-}
-
-EncodeConfig labelConfig(const AppSettings& s, Symbology symbology, const std::string& data, bool elementString,
-                         bool withLogo) {
-    EncodeConfig c;
-    c.symbology = symbology;
-    c.data = data;
-    c.ecLevel = s.ecLevel;
-    c.dpi = s.safeDpi();
-    c.xDimensionMm = s.safeXDimensionMm();
-    c.barHeightMm = s.safeBarHeightMm();
-    c.logoSideMm = withLogo ? s.safeLogoSideMm() : 0;
-    c.logoEcBudget = s.safeLogoEcBudget();
-    c.gs1ElementString = elementString;
-    return c;
-}
 
 // A symbol drawn from its elements into a rectangle of the label image: every module the largest
 // whole number of dots that fits (at least 1), the symbol centred on whole pixels. Scaling a rendered
@@ -153,27 +83,28 @@ QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& sp
     const auto target = [k](const ElRect& r) { return QRectF(r.x * k, r.y * k, r.w * k, r.h * k); };
     if (labelElementShown(a, "twoD", settings.mode)) {
         if (const ElRect* r = a.el.find("twoD"))
-            drawFittedSymbol(painter, labelConfig(settings, settings.twoDSymbology, texts.twoD, false, true),
-                             target(*r), logo);
+            drawFittedSymbol(painter, settings.encodeConfig(settings.twoDSymbology, texts.twoD, false), target(*r),
+                             logo);
     }
     if (labelElementShown(a, "oneD", settings.mode)) {
         if (const ElRect* r = a.el.find("oneD"))
             drawFittedSymbol(painter,
-                             labelConfig(settings, settings.oneDSymbology, texts.oneD, texts.oneDElementString, false),
+                             settings.encodeConfig(settings.oneDSymbology, texts.oneD, texts.oneDElementString,
+                                                   PrintUse::withoutLogo),
                              target(*r));
     }
     if (a.titleOn && !a.title.empty()) {
         if (const ElRect* r = a.el.find("title"))
-            paintCentred(painter, QString::fromStdString(a.title), sansPixels(titleFontMm(r->h) * k, &image, 600),
-                         r->x * k, r->y * k, r->w * k);
+            paintCentredText(painter, QString::fromStdString(a.title), sansFont(titleFontMm(r->h) * k, &image, 600),
+                             r->x * k, r->y * k, r->w * k);
     }
     if (a.hriOn) {
         if (const ElRect* r = a.el.find("hri"))
-            paintCentred(painter, QString::fromStdString(texts.hri), monospaceFont(hriFontMmFor(a, r->h) * k, &image),
-                         r->x * k, r->y * k, r->w * k);
+            paintCentredText(painter, QString::fromStdString(texts.hri),
+                             monospaceFont(hriFontMmFor(a, r->h) * k, &image), r->x * k, r->y * k, r->w * k);
     }
     if (a.framePrinted)
-        dashedRect(painter, QRectF(0, 0, image.width(), image.height()), std::max(a.wMm * 0.002 * k, 1.0));
+        paintDashedFrame(painter, QRectF(0, 0, image.width(), image.height()), std::max(a.wMm * 0.002 * k, 1.0));
     painter.end();
     return image;
 }
@@ -278,11 +209,11 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
             drawSymbol(painter, *it.oneD, target, mmToPt(one->moduleMm * r1->w / one->widthMm));
         }
         if (drawTitle)
-            paintCentred(painter, title, pdfSansFont(mmToPt(titleFontMm(rt->h)), true), mmToPt(x + rt->x),
-                         mmToPt(y + rt->y), mmToPt(rt->w));
+            paintCentredText(painter, title, pdfSansFont(mmToPt(titleFontMm(rt->h)), true), mmToPt(x + rt->x),
+                             mmToPt(y + rt->y), mmToPt(rt->w));
         if (rh && !it.hri.empty())
-            paintCentred(painter, QString::fromStdString(it.hri), pdfSansFont(mmToPt(hriFontMmFor(a, rh->h))),
-                         mmToPt(x + rh->x), mmToPt(y + rh->y), mmToPt(rh->w));
+            paintCentredText(painter, QString::fromStdString(it.hri), pdfSansFont(mmToPt(hriFontMmFor(a, rh->h))),
+                             mmToPt(x + rh->x), mmToPt(y + rh->y), mmToPt(rh->w));
         painter.restore();
         if (a.framePrinted) {
             painter.save();

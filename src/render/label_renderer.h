@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/model/combined_label.h"
+#include "core/compose/combined_label.h"
 
 namespace kavelo {
 

@@ -24,8 +24,10 @@
 #include "ui/about_dialog.h"
 #include "ui/icons.h"
 #include "ui/inputs_panel.h"
-#include "ui/placeholder_views.h"
 #include "ui/theme.h"
+#include "ui/views/preview_pane.h"
+#include "ui/views/serialization_log.h"
+#include "ui/views/size_readout.h"
 
 namespace kavelo::ui {
 
@@ -257,12 +259,10 @@ void HomePage::buildBody() {
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PreviewStandIn(bridge_, content_), 1);
-    auto* readout = new ReadoutStandIn(bridge_, content_);
-    readout->setMaximumHeight(200);
-    column->addWidget(readout);
+    column->addWidget(new PreviewPane(bridge_, content_), 1);
+    column->addWidget(new SizeReadout(bridge_, content_));
 
-    right_ = new LogStandIn(bridge_, dialogs_, splitter_);
+    right_ = new SerializationLog(bridge_, dialogs_, splitter_);
     right_->setObjectName("rightSidebar");
     right_->setAccessibleName("Serialization log");
     right_->setMaximumWidth(kRight.max);

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/compose/batch_build.h"
+#include "core/compose/combined_label.h"
 #include "core/model/app_settings.h"
 #include "core/project/project_io.h"
 #include "core/state/workspace.h"
@@ -74,6 +76,54 @@ TEST(AppSettingsSafe, StoredValuesAreNeverClampedButTheSymbolReadsSafeOnes) {
         EXPECT_EQ(config.barHeightMm, 300);
         EXPECT_EQ(config.logoSideMm, 0);
         EXPECT_EQ(config.logoEcBudget, 0.95);
+    }
+}
+
+// Whichever mode draws a symbol, it reads the same print fields through the safe getters, so the same
+// workspace prints it at the same size. Each kind is checked on the fields it reads (a 2D symbol has
+// no bar height, a linear one no QR level or logo); the combined label's own logo budget is its rule.
+TEST(EncodeConfigProducers, EveryModeReadsTheSafePrintFields) {
+    AppSettings s;
+    s.ecLevel = QrEcLevel::high;
+    s.dpi = 5000;
+    s.xDimensionMm = 0.01;
+    s.barHeightMm = 301;
+    s.logoSideMm = 4;
+    s.logoEcBudget = 1;
+    const auto in = [&s](AppMode mode) {
+        AppSettings m = s;
+        m.mode = mode;
+        return m;
+    };
+    const auto run2 = buildBatchFor(in(AppMode::twoDSerial));
+    const auto sheet2 = buildBatchFor(in(AppMode::twoDSheet));
+    const auto run1 = buildBatchFor(in(AppMode::oneDSerial));
+    const auto comboRun = buildBatchFor(in(AppMode::comboSerial));
+    const auto combo = CombinedLabel::forSettings(in(AppMode::combo));
+    ASSERT_TRUE(run2 && sheet2 && run1 && comboRun && combo);
+
+    const std::pair<const char*, EncodeConfig> twoD[] = {
+        {"single", in(AppMode::twoD).singleConfig()}, {"run", *run2->twoDConfig},      {"sheet", *sheet2->twoDConfig},
+        {"combined run", *comboRun->twoDConfig},      {"combined label", combo->twoD},
+    };
+    for (const auto& [who, c] : twoD) {
+        EXPECT_TRUE(is2D(c.symbology)) << who;
+        EXPECT_EQ(c.ecLevel, QrEcLevel::high) << who;
+        EXPECT_EQ(c.dpi, 1200) << who;
+        EXPECT_EQ(c.xDimensionMm, 0.05) << who;
+        EXPECT_EQ(c.logoSideMm, 4) << who;
+    }
+    const std::pair<const char*, EncodeConfig> oneD[] = {
+        {"single", in(AppMode::oneD).singleConfig()},
+        {"run", *run1->oneDConfig},
+        {"combined run", *comboRun->oneDConfig},
+        {"combined label", combo->oneD},
+    };
+    for (const auto& [who, c] : oneD) {
+        EXPECT_FALSE(is2D(c.symbology)) << who;
+        EXPECT_EQ(c.dpi, 1200) << who;
+        EXPECT_EQ(c.xDimensionMm, 0.05) << who;
+        EXPECT_EQ(c.barHeightMm, 300) << who;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/batch.h"
+#include "core/compose/batch_build.h"
 #include "core/sizing/sizer.h"
 #include "core/symbols/barcode_factory.h"
 #include "support/test_support.h"

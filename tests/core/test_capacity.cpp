@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/sizing/capacity.h"
 #include "core/symbols/barcode_factory.h"
+#include "core/symbols/capacity.h"
 
 using namespace kavelo;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/combined_label.h"
+#include "core/compose/combined_label.h"
 #include "core/sizing/sizer.h"
 #include "core/symbols/barcode_factory.h"
 #include "support/test_support.h"

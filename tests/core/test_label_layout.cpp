@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/compose/label_prepare.h"
 #include "core/errors.h"
-#include "core/model/label_spec.h"
 
 namespace kavelo {
 namespace {
@@ -173,6 +174,39 @@ TEST(AutoArrangeLabel, SingleSymbolNoSymbolAndShortLabel) {
     fixedFont.hriFontMm = 50;
     autoArrangeLabel(fixedFont, std::nullopt, std::nullopt);
     EXPECT_NEAR(fixedFont.el.find("hri")->h, 2 * 1.3 * 30 + 0.6, 1e-9);
+}
+
+// A label narrower than its two margins (3 mm at the smallest margin) has no room for anything: every
+// rectangle must still have a width and height of at least zero, never a negative one.
+TEST(AutoArrangeLabel, NarrowLabelGetsNoNegativeRectangles) {
+    for (const double w : {0.0, 0.5, 1.0, 2.0, 2.9, 3.0, 3.1, 4.0}) {
+        for (const int symbols : {0, 1, 2, 3}) {
+            LabelSpec s;
+            s.wMm = w;
+            s.hMm = 20;
+            const auto two = symbols & 1 ? std::optional<SizeMm>(SizeMm{20, 20}) : std::nullopt;
+            const auto one = symbols & 2 ? std::optional<SizeMm>(SizeMm{40, 15}) : std::nullopt;
+            autoArrangeLabel(s, two, one);
+            for (const auto& [key, r] : s.el.entries()) {
+                SCOPED_TRACE(key + " on a " + std::to_string(w) + " mm label");
+                EXPECT_GE(r.w, 0);
+                EXPECT_GE(r.h, 0);
+            }
+            if (w < 3) {
+                // Nothing fits between the margins: the symbols shrink to nothing at all.
+                for (const char* key : {"twoD", "oneD"}) {
+                    if (const ElRect* r = s.el.find(key)) {
+                        EXPECT_EQ(r->w, 0) << key << " at " << w << " mm";
+                    }
+                }
+            }
+        }
+    }
+    // A label just wide enough keeps its symbols.
+    LabelSpec ok;
+    ok.wMm = 10;
+    autoArrangeLabel(ok, SizeMm{20, 20}, std::nullopt);
+    EXPECT_GT(ok.el.find("twoD")->w, 0);
 }
 
 TEST(LabelTextSizes, TitleAndHri) {

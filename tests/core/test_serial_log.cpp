@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compose/batch_build.h"
 #include "core/model/serial_log.h"
 
 namespace kavelo {

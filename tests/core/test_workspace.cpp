@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/model/serial_log.h"
 #include "core/state/workspace.h"
 
 namespace kavelo {
@@ -242,6 +243,52 @@ TEST(Readout, SerializedRunDescribesCellAndGrid) {
     // 42 a page, so 100 codes take 3 pages.
     EXPECT_EQ(lines[3], "Per cell: Version 4 \u00b7 33\u00d733 modules");
     EXPECT_EQ(lines[4], "Grid 7 \u00d7 6 = 42/page \u00b7 3 page(s) \u00b7 100 codes");
+}
+
+// With the label designer on, a run prints as label sheets: the readout and the log's page links must
+// describe those sheets, not the cell grid the run would print without the designer.
+TEST(Readout, LabelSheetsAreWhatTheReadoutAndTheLogLinksDescribe) {
+    AppSettings s;
+    s.mode = AppMode::twoDSerial;
+    s.batchCount = 2000;
+    s.pageFormat = PageFormat::a4;
+    s.labelOn = true;
+    Workspace ws(s);
+    ASSERT_EQ(ws.labelSpec.state().wMm, 90);
+    ASSERT_EQ(ws.labelSpec.state().hMm, 50);
+    // A4 less its margins leaves 190 × 277 mm (10 mm all round, or 2 mm and the rulers' 18 mm); labels
+    // keep 1.5 mm clear: (190 + 3) / 93 gives 2 across, 277 / 53 gives 5 down.
+    auto lines = ws.readout.get()->lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3].rfind("Per label: 90.0 \u00d7 50.0 mm \u00b7 ", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "Grid 2 \u00d7 5 = 10/page \u00b7 200 page(s) \u00b7 2000 codes");
+    EXPECT_EQ(ws.readout.get()->outer->widthPx, 2480) << "the A4 page at 300 dpi";
+
+    const auto paging = logPaging(ws.settings(), ws.labelSpec.state(), *ws.batch.get());
+    ASSERT_TRUE(paging);
+    EXPECT_EQ(pageLink(9, paging)->text, "Page: 1 of 200");
+    EXPECT_EQ(pageLink(10, paging)->page, 1);
+    EXPECT_EQ(pageLink(1999, paging)->text, "Page: 200 of 200");
+
+    // The label's size is part of it: a wider label gets one column and the readout follows at once.
+    ws.labelSpec.mutate([](LabelSpec& l) { l.wMm = 120; });
+    lines = ws.readout.get()->lines();
+    EXPECT_EQ(lines[4], "Grid 1 \u00d7 5 = 5/page \u00b7 400 page(s) \u00b7 2000 codes");
+    // One that cannot print at all says so, as the export would, and the log links nowhere.
+    ws.labelSpec.mutate([](LabelSpec& l) { l.wMm = 250; });
+    const auto r = ws.readout.get();
+    ASSERT_FALSE(r->warnings.empty());
+    EXPECT_EQ(r->warnings[0], "A 250.0 mm wide label does not fit the 190.0 mm between the page's margins.");
+    EXPECT_FALSE(logPaging(ws.settings(), ws.labelSpec.state(), *ws.batch.get()));
+
+    // Without the designer the run prints its cells again, and so does the readout.
+    ws.appController.update([](AppSettings a) {
+        a.labelOn = false;
+        return a;
+    });
+    lines = ws.readout.get()->lines();
+    EXPECT_EQ(lines[3].rfind("Per cell: ", 0), 0u);
+    EXPECT_EQ(lines[4].find("Grid 2 \u00d7 5"), std::string::npos);
 }
 
 }  // namespace

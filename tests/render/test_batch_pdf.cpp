@@ -3,7 +3,7 @@
 // Our headers first: ZXing defines a FormatError macro that must not reach our error class.
 // clang-format off
 #include "core/errors.h"
-#include "core/model/batch.h"
+#include "core/compose/batch_build.h"
 #include "core/model/serial_log.h"
 #include "core/sizing/dpi.h"
 #include "render/batch_pdf.h"
@@ -222,7 +222,7 @@ TEST(BatchPdf, FailuresGiveAReasonAndNoDocument) {
         p.oneDSymbology = Symbology::code39;
         p.oneDPayload = [](const std::string& serial) { return serial == "SN10" ? std::string("sn10") : serial; };
         p.pageFormat = PageFormat::a4;
-        const Batch batch = Batch::build(p);
+        const Batch batch = buildBatch(p);
         try {
             (void)BatchPdf::build(batch, false);
             ADD_FAILURE() << "an unencodable item was accepted";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/compose/batch_build.h"
 #include "core/model/serial_log.h"
 #include "core/sizing/sizer.h"
 #include "core/state/workspace.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/batch.h"
+#include "core/compose/batch_build.h"
 #include "core/model/label_spec.h"
 #include "core/sizing/logo_geometry.h"
 #include "core/sizing/sizer.h"

@@ -4,7 +4,7 @@
 // Our headers first: ZXing defines a FormatError macro that must not reach our error class.
 // clang-format off
 #include "core/errors.h"
-#include "core/model/batch.h"
+#include "core/compose/batch_build.h"
 #include "core/model/page_flow.h"
 #include "core/model/serial_log.h"
 #include "render/batch_pdf.h"

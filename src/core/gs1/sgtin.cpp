@@ -111,39 +111,8 @@ void Sgtin::checkSerialForScheme(std::string_view serial, SgtinScheme scheme) {
 }
 
 std::string Sgtin::escapeEpcComponent(std::string_view text) {
-    // Every escaped character is ASCII, and UTF-8 never uses ASCII bytes inside a multi-byte
-    // sequence, so walking bytes is walking characters here.
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "%22";
-                break;
-            case '%':
-                out += "%25";
-                break;
-            case '&':
-                out += "%26";
-                break;
-            case '/':
-                out += "%2F";
-                break;
-            case '<':
-                out += "%3C";
-                break;
-            case '>':
-                out += "%3E";
-                break;
-            case '?':
-                out += "%3F";
-                break;
-            default:
-                out.push_back(c);
-                break;
-        }
-    }
-    return out;
+    return text::escapeChars(
+        text, {{'"', "%22"}, {'%', "%25"}, {'&', "%26"}, {'/', "%2F"}, {'<', "%3C"}, {'>', "%3E"}, {'?', "%3F"}});
 }
 
 std::string Sgtin::encodeUriComponent(std::string_view text) {

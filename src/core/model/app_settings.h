@@ -28,18 +28,13 @@ constexpr std::string_view label(LabelArrangement a) {
 }
 
 // The one record of the workspace. Stored values are never clamped; whoever computes with a number
-// that has a safe getter reads it through that getter.
-struct AppSettings {
+// that has a safe getter reads it through that getter. The print fields (QR level, dpi, X-dimension,
+// bar height, logo side and budget) are the ones every EncodeConfig carries.
+struct AppSettings : PrintFields {
     AppMode mode = AppMode::twoD;
     Symbology oneDSymbology = Symbology::gs1_128;
     Symbology twoDSymbology = Symbology::qrCode;
     DataSourceInput data;
-    QrEcLevel ecLevel = QrEcLevel::medium;
-    double dpi = 300.0;
-    double xDimensionMm = 0.5;
-    double barHeightMm = 15.0;
-    double logoSideMm = 0.0;
-    double logoEcBudget = 0.5;
     std::optional<std::string> logoImagePath;
     double logoEcShare = 0.15;
     bool logoManual = false;
@@ -65,6 +60,12 @@ struct AppSettings {
     double safeLogoEcBudget() const { return safe(logoEcBudget, 0.05, 0.95, 0.5); }
     double safeLabelGapMm() const { return safe(labelGapMm, 0, 100, 3); }
     double safeLabelPaddingMm() const { return safe(labelPaddingMm, 0, 100, 2); }
+    // The print fields through their safe getters.
+    PrintFields safePrintFields() const;
+
+    // A symbol of this workspace: the given symbology, payload and GS1 flag with the safe print fields.
+    EncodeConfig encodeConfig(Symbology symbology, std::string data, bool gs1ElementString,
+                              PrintUse use = PrintUse::all) const;
 
     // The 2D symbology when the mode draws one (combos included), else the 1D symbology.
     Symbology activeSymbology() const;

@@ -1,10 +1,8 @@
 #pragma once
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/model/app_settings.h"
 #include "core/model/batch_types.h"
 #include "core/model/encode_config.h"
 #include "core/model/page_flow.h"
@@ -42,26 +40,6 @@ inline constexpr double kSheetNarrowMarginMm = 2;
 // Kept clear around every designed label, so neighbouring labels are twice this apart.
 inline constexpr double kSheetLabelClearanceMm = 1.5;
 
-struct BatchParams {
-    int count = 0;
-    long long start = 1;
-    int padWidth = 0;
-    std::string prefix;
-    std::function<std::string(const std::string&)> oneDPayload;
-    std::function<std::string(const std::string&)> twoDPayload;
-    bool use1D = false;
-    bool use2D = false;
-    Symbology oneDSymbology = Symbology::gs1_128;
-    Symbology twoDSymbology = Symbology::qrCode;
-    QrEcLevel ecLevel = QrEcLevel::medium;
-    double dpi = 300, xDimensionMm = 0.5, barHeightMm = 15, logoSideMm = 0, logoEcBudget = 0.5;
-    bool oneDElementString = false;  // the 1D payloads are GS1 element strings
-    bool twoDElementString = false;  // the 2D payloads are GS1 element strings
-    PageFormat pageFormat = PageFormat::letter;
-    PageOrientation orientation = PageOrientation::portrait;
-    int columnsSetting = 0;
-};
-
 struct Batch {
     std::vector<BatchItem> items;
     std::optional<EncodeConfig> oneDConfig;
@@ -71,8 +49,6 @@ struct Batch {
     PageFormat pageFormat = PageFormat::letter;
     PageOrientation orientation = PageOrientation::portrait;
     int columnsSetting = 0;
-
-    static Batch build(const BatchParams& params);
 
     double effectiveWidthMm() const;
     double effectiveHeightMm() const;
@@ -92,11 +68,11 @@ struct Batch {
     // run's page format.
     PageFlow labelSheetFlow(double labelWidthMm, double labelHeightMm, bool rulers) const;
 
-    // Cached by build(): the line counts over all items (they need a walk of the whole run).
+    // Set by buildBatch(): the line counts over all items (they need a walk of the whole run).
     int maxOneDLines = 0;
     int maxTwoDLines = 0;
 
-private:
+    // Lines of a cell's human-readable text of this many UTF-16 units at the cell's width.
     int hriLinesOfLength(std::size_t utf16Length) const;
 };
 
@@ -109,10 +85,5 @@ struct SerialSplit {
     int padWidth = 0;
 };
 SerialSplit splitSerial(const std::string& serial);
-
-// The run of the current workspace, or none outside the serialized modes, when the mode's EAN/UPC
-// symbology cannot carry the GTIN (DataSourceInput::carryError tells why), or when building fails.
-// The symbol configurations (and so every cell) are sized from the item with the longest payload.
-std::optional<Batch> buildBatchFor(const AppSettings& settings);
 
 }  // namespace kavelo

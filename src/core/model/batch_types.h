@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "core/model/enum_names.h"
+#include "core/enum_names.h"
 
 namespace kavelo {
 

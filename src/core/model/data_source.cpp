@@ -139,23 +139,12 @@ std::optional<std::string> AppSettings::resolved() const {
 
 EncodeConfig AppSettings::singleConfig() const {
     const Symbology symbology = activeSymbology();
-    EncodeConfig config;
-    config.symbology = symbology;
-    if (auto payload = data.payloadFor(symbology)) {
-        config.data = std::move(*payload);
-        config.gs1ElementString = isElementStringForm(data, symbology);
-    } else if (!data.carryError(symbology)) {
-        // A symbology that cannot carry this GTIN must stay empty rather than take another form of
-        // the data (a URL in an EAN-13); otherwise show what the data source itself resolves to.
-        config.data = resolved().value_or(std::string());
-    }
-    config.ecLevel = ecLevel;
-    config.dpi = safeDpi();
-    config.xDimensionMm = safeXDimensionMm();
-    config.barHeightMm = safeBarHeightMm();
-    config.logoSideMm = safeLogoSideMm();
-    config.logoEcBudget = safeLogoEcBudget();
-    return config;
+    if (auto payload = data.payloadFor(symbology))
+        return encodeConfig(symbology, std::move(*payload), isElementStringForm(data, symbology));
+    // A symbology that cannot carry this GTIN must stay empty rather than take another form of the data
+    // (a URL in an EAN-13); otherwise show what the data source itself resolves to.
+    std::string shown = data.carryError(symbology) ? std::string() : resolved().value_or(std::string());
+    return encodeConfig(symbology, std::move(shown), false);
 }
 
 }  // namespace kavelo

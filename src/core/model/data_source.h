@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/enum_names.h"
+#include "core/enum_names.h"
 #include "core/model/symbology.h"
 
 namespace kavelo {

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "core/errors.h"
-#include "core/model/encode_config.h"
-#include "core/sizing/sizer.h"
 
 namespace kavelo {
 
@@ -81,26 +79,6 @@ LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::s
     return t;
 }
 
-std::optional<SizeMm> naturalLabelSymbolSize(const std::string& data, QrEcLevel ecLevel, Symbology symbology,
-                                             double barHeightMm, double dpi, double xDimensionMm) {
-    try {
-        EncodeConfig c;
-        c.symbology = symbology;
-        c.data = data;
-        c.ecLevel = ecLevel;
-        c.dpi = dpi;
-        c.xDimensionMm = xDimensionMm;
-        c.barHeightMm = barHeightMm;
-        c.logoSideMm = 0;
-        c.logoEcBudget = 0.5;
-        const SizeResult r = Sizer::compute(c);
-        if (!r.fits) return std::nullopt;
-        return SizeMm{r.physical.widthMm, r.physical.heightMm};
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
 void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional<SizeMm> oneD) {
     spec.el.clear();
     const double W = spec.wMm;
@@ -112,9 +90,12 @@ void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional
     const double hh = spec.hriOn ? 2 * 1.3 * hf + 0.6 : 0;
     const double g = 0.4 * m;
 
+    // A label narrower than its two margins has no inner width: every element gets none rather than a
+    // negative one, and the symbols shrink to nothing (the canvas then says the data does not fit).
+    const double iw = std::max(W - 2 * m, 0.0);
     double t = m;
     if (spec.titleOn) {
-        spec.el.set("title", {m, m, W - 2 * m, th});
+        spec.el.set("title", {m, m, iw, th});
         t = m + th + g;
     }
     const double r = hh > 0 ? g + hh : 0;
@@ -131,7 +112,6 @@ void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional
         d1 = b;
         e1 = oneD->w * b / oneD->h;
     }
-    const double iw = W - 2 * m;
     const double s = has2 && has1 ? m : 0;
     const double row = e2 + e1 + s;
     if (row > iw && row > 0) {
@@ -151,7 +131,7 @@ void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional
         x += e2 + m;
     }
     if (has1) spec.el.set("oneD", {x, t + (rh - d1) / 2, e1, d1});
-    if (spec.hriOn) spec.el.set("hri", {m, H - m - hh, W - 2 * m, hh});
+    if (spec.hriOn) spec.el.set("hri", {m, H - m - hh, iw, hh});
 }
 
 double titleFontMm(double h) {
@@ -171,28 +151,6 @@ bool labelElementShown(const LabelSpec& spec, const std::string& key, AppMode mo
     return false;
 }
 
-LabelNaturalSizes labelNaturalSizes(const LabelSpec& spec, const AppSettings& settings,
-                                    const std::optional<std::string>& serial) {
-    LabelNaturalSizes n;
-    const bool show2 = labelElementShown(spec, "twoD", settings.mode);
-    const bool show1 = labelElementShown(spec, "oneD", settings.mode);
-    if (!show2 && !show1) return n;
-    LabelTexts texts;
-    try {
-        texts = labelTextsFor(settings, serial);
-    } catch (const FormatError&) {
-        return n;
-    } catch (const ArgumentError&) {
-        return n;
-    }
-    const double dpi = settings.safeDpi();
-    const double x = settings.safeXDimensionMm();
-    const double bar = settings.safeBarHeightMm();
-    if (show2) n.twoD = naturalLabelSymbolSize(texts.twoD, settings.ecLevel, settings.twoDSymbology, bar, dpi, x);
-    if (show1) n.oneD = naturalLabelSymbolSize(texts.oneD, settings.ecLevel, settings.oneDSymbology, bar, dpi, x);
-    return n;
-}
-
 bool labelNeedsArrange(const LabelSpec& spec, AppMode mode) {
     for (const char* key : kElementKeys) {
         if (labelElementShown(spec, key, mode) && !spec.el.contains(key)) return true;
@@ -207,15 +165,6 @@ void applyLabelAspect(LabelSpec& spec, const LabelNaturalSizes& natural) {
     };
     apply("twoD", natural.twoD);
     apply("oneD", natural.oneD);
-}
-
-LabelSpec preparedForDrawing(const LabelSpec& spec, const AppSettings& settings,
-                             const std::optional<std::string>& serial) {
-    const LabelNaturalSizes natural = labelNaturalSizes(spec, settings, serial);
-    LabelSpec copy = spec.clone();
-    if (labelNeedsArrange(copy, settings.mode)) autoArrangeLabel(copy, natural.twoD, natural.oneD);
-    applyLabelAspect(copy, natural);
-    return copy;
 }
 
 }  // namespace kavelo

@@ -80,10 +80,6 @@ struct SizeMm {
     double w = 0, h = 0;
 };
 
-// The printed size of a symbol at that module size, or none when it does not fit or cannot be encoded.
-std::optional<SizeMm> naturalLabelSymbolSize(const std::string& data, QrEcLevel ecLevel, Symbology symbology,
-                                             double barHeightMm, double dpi, double xDimensionMm);
-
 void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional<SizeMm> oneD);
 
 // Font sizes of the title and of the shared line for rectangles of height h (mm).
@@ -94,23 +90,16 @@ double hriFontMmFor(const LabelSpec& spec, double h);
 bool labelElementShown(const LabelSpec& spec, const std::string& key, AppMode mode);
 
 // Natural sizes of the symbols a label of this workspace shows (none for a hidden symbol, or one that
-// does not fit or cannot be encoded), for the texts of the given serial.
+// does not fit or cannot be encoded); core/compose/label_prepare.h measures them.
 struct LabelNaturalSizes {
     std::optional<SizeMm> twoD;
     std::optional<SizeMm> oneD;
 };
-LabelNaturalSizes labelNaturalSizes(const LabelSpec& spec, const AppSettings& settings,
-                                    const std::optional<std::string>& serial = std::nullopt);
 
 // True when an element shown in this mode has no rectangle yet, so the label must be arranged first.
 bool labelNeedsArrange(const LabelSpec& spec, AppMode mode);
 
 // Symbol rectangles take their height from their width and the symbol's natural proportions.
 void applyLabelAspect(LabelSpec& spec, const LabelNaturalSizes& natural);
-
-// The layout as it is drawn in this workspace: a copy, arranged when a shown element has no rectangle,
-// with the aspect rule applied. The given layout is never changed.
-LabelSpec preparedForDrawing(const LabelSpec& spec, const AppSettings& settings,
-                             const std::optional<std::string>& serial = std::nullopt);
 
 }  // namespace kavelo

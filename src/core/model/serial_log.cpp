@@ -1,19 +1,24 @@
 #include "core/model/serial_log.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "core/model/page_flow.h"
+#include "core/text.h"
 
 namespace kavelo {
 
 namespace {
 
-// The batch's page flow, when the log links its rows to pages: the pages the batch PDF prints.
-std::optional<PageFlow> paging(const std::optional<Batch>& batch) {
-    if (!batch) return std::nullopt;
-    PageFlow flow = batch->flow();
+std::optional<PageFlow> pagedOnly(PageFlow flow) {
     if (flow.continuous || flow.pageCount < 2 || flow.perPage < 1) return std::nullopt;
     return flow;
+}
+
+// The batch's cell flow, when the log links its rows to pages: the pages the batch PDF prints.
+std::optional<PageFlow> paging(const std::optional<Batch>& batch) {
+    if (!batch) return std::nullopt;
+    return pagedOnly(batch->flow());
 }
 
 void appendNumber(std::string& out, std::size_t n) {
@@ -88,6 +93,43 @@ std::optional<int> pageLinkTarget(std::size_t index, const std::optional<Batch>&
     const auto pg = paging(batch);
     if (!pg) return std::nullopt;
     return pg->position(index).page;
+}
+
+PageFlow printedFlow(const AppSettings& settings, const LabelSpec& label, const Batch& batch) {
+    if (!settings.labelOn) return batch.flow();
+    return batch.labelSheetFlow(label.wMm, label.hMm, settings.rulersInExports);
+}
+
+std::optional<std::string> labelSheetProblem(const PageFlow& flow) {
+    const double w = flow.input.cellWidthMm, h = flow.input.cellHeightMm;
+    if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0))
+        return "The label needs a width and a height above 0 mm.";
+    if (!flow.fitsAcross())
+        return "A " + text::fixed(w, 1) + " mm wide label does not fit the " + text::fixed(flow.contentWidthMm(), 1) +
+               " mm between the page's margins.";
+    if (flow.pitchYMm > flow.contentHeightMm() + kFlowToleranceMm)
+        return "A " + text::fixed(h, 1) + " mm tall label does not fit the " + text::fixed(flow.contentHeightMm(), 1) +
+               " mm between the page's margins.";
+    return std::nullopt;
+}
+
+std::optional<PageFlow> logPaging(const AppSettings& settings, const LabelSpec& label,
+                                  const std::optional<Batch>& batch) {
+    if (!batch || !isSerialized(settings.mode)) return std::nullopt;
+    const PageFlow flow = printedFlow(settings, label, *batch);
+    if (settings.labelOn && labelSheetProblem(flow)) return std::nullopt;  // no sheets print at all
+    return pagedOnly(flow);
+}
+
+std::optional<PageLink> pageLink(std::size_t index, const std::optional<PageFlow>& paging) {
+    if (!paging) return std::nullopt;
+    PageLink link;
+    link.page = paging->position(index).page;
+    link.text = "Page: ";
+    appendNumber(link.text, static_cast<std::size_t>(link.page) + 1);
+    link.text.append(" of ");
+    appendNumber(link.text, static_cast<std::size_t>(paging->pageCount));
+    return link;
 }
 
 std::string serialLogSubtitle(std::size_t count) {

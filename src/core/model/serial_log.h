@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/compose/combined_label.h"
 #include "core/model/app_settings.h"
 #include "core/model/batch.h"
-#include "core/model/combined_label.h"
+#include "core/model/label_spec.h"
+#include "core/model/page_flow.h"
 
 namespace kavelo {
 
@@ -31,6 +33,23 @@ std::string logRowText(std::size_t index, std::size_t count, const std::string& 
 // batch spans two or more fixed pages.
 std::optional<std::string> pageLinkText(std::size_t index, const std::optional<Batch>& batch);
 std::optional<int> pageLinkTarget(std::size_t index, const std::optional<Batch>& batch);
+
+// The pages the batch export writes for this run: label sheets of the designed label when the label
+// designer is on, the run's own cells otherwise. The readout counts these pages and the log links to
+// them, so neither can describe a document other than the one that prints.
+PageFlow printedFlow(const AppSettings& settings, const LabelSpec& label, const Batch& batch);
+// Whether the label sheets print a label of this size at all (the export refuses one that does not fit
+// the page's margins); the reason when they do not.
+std::optional<std::string> labelSheetProblem(const PageFlow& flow);
+
+// The flow the log's rows link to: the printed one, when the run spans two or more fixed pages.
+std::optional<PageFlow> logPaging(const AppSettings& settings, const LabelSpec& label,
+                                  const std::optional<Batch>& batch);
+struct PageLink {
+    int page = 0;      // the index stored in batchPage
+    std::string text;  // "Page: 3 of 3"
+};
+std::optional<PageLink> pageLink(std::size_t index, const std::optional<PageFlow>& paging);
 
 // "No codes in this workspace." or "<n> code(s) · full encoded link".
 std::string serialLogSubtitle(std::size_t count);

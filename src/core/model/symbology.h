@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/enum_names.h"
+#include "core/enum_names.h"
 
 namespace kavelo {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/sizing/capacity.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/linear_metrics.h"
 #include "core/sizing/logo_ec.h"
 #include "core/sizing/logo_geometry.h"
+#include "core/symbols/capacity.h"
 #include "core/text.h"
 
 namespace kavelo {

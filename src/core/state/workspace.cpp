@@ -4,6 +4,7 @@
 #include "core/model/serial_log.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/sizer.h"
+#include "core/text.h"
 
 namespace kavelo {
 
@@ -19,7 +20,7 @@ std::optional<std::string> carryErrorFor(const AppSettings& s) {
     return std::nullopt;
 }
 
-Readout serializedReadout(const AppSettings& s, const std::optional<Batch>& batch) {
+Readout serializedReadout(const AppSettings& s, const LabelSpec& label, const std::optional<Batch>& batch) {
     Readout r;
     if (!batch || batch->items.empty() || (!batch->twoDSize && !batch->oneDSize)) {
         if (auto e = carryErrorFor(s)) r.warnings.push_back(*e);
@@ -27,7 +28,9 @@ Readout serializedReadout(const AppSettings& s, const std::optional<Batch>& batc
     }
     const SizeResult& result = batch->twoDSize ? *batch->twoDSize : *batch->oneDSize;
     const double dpi = s.safeDpi();
-    const PageFlow flow = batch->flow();
+    // With the label designer on, the export prints label sheets, not the run's cells: the page, grid
+    // and page count are those of the sheets.
+    const PageFlow flow = printedFlow(s, label, *batch);
     PhysicalSize outer;
     outer.widthMm = flow.pageWidthMm;
     outer.heightMm = flow.pageHeightMm;
@@ -35,15 +38,19 @@ Readout serializedReadout(const AppSettings& s, const std::optional<Batch>& batc
     outer.heightPx = Dpi::dots(outer.heightMm, dpi);
     outer.dpi = dpi;
     r.outer = outer;
-    const std::string perCell = batch->oneDSize && batch->twoDSize
+    const std::string symbols = batch->oneDSize && batch->twoDSize
                                     ? "2D " + batch->twoDSize->description + " + 1D " + batch->oneDSize->description
                                     : result.description;
-    r.description = "Per cell: " + perCell + "\nGrid " + std::to_string(flow.columns) + " \u00d7 " +
-                    std::to_string(flow.rows) + " = " + std::to_string(flow.perPage) + "/page \u00b7 " +
-                    std::to_string(flow.pageCount) + " page(s) \u00b7 " + std::to_string(batch->items.size()) +
-                    " codes";
+    const std::string perItem = s.labelOn ? "Per label: " + text::fixed(label.wMm, 1) + " \u00d7 " +
+                                                text::fixed(label.hMm, 1) + " mm \u00b7 " + symbols
+                                          : "Per cell: " + symbols;
+    r.description = perItem + "\nGrid " + std::to_string(flow.columns) + " \u00d7 " + std::to_string(flow.rows) +
+                    " = " + std::to_string(flow.perPage) + "/page \u00b7 " + std::to_string(flow.pageCount) +
+                    " page(s) \u00b7 " + std::to_string(batch->items.size()) + " codes";
     r.fits = result.fits;
     if (!result.fits) r.warnings.push_back("Data does not fit the chosen symbol.");
+    if (s.labelOn)
+        if (auto problem = labelSheetProblem(flow)) r.warnings.push_back(*problem);
     if (batch->twoDSize)
         r.warnings.insert(r.warnings.end(), batch->twoDSize->warnings.begin(), batch->twoDSize->warnings.end());
     if (batch->oneDSize)
@@ -124,7 +131,7 @@ Workspace::Workspace(AppSettings initial)
       }),
       readout([this] {
           const AppSettings& s = settings();
-          if (isSerialized(s.mode)) return serializedReadout(s, *batch.get());
+          if (isSerialized(s.mode)) return serializedReadout(s, labelSpec.state(), *batch.get());
           if (s.mode == AppMode::combo) return comboReadout(*combinedLabel.get());
           return singleReadout(s, *singleSize.get());
       }) {
@@ -141,6 +148,8 @@ Workspace::Workspace(AppSettings initial)
     combinedLabel.addDependent(&autoLogoSide);
     combinedLabel.addDependent(&readout);
     singleSize.addDependent(&readout);
+    // The label sheets' grid follows the label's size.
+    labelSpec.addDependent(&readout);
 
     appController.useQueue(changes_);
     themeMode.useQueue(changes_);

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/compose/batch_build.h"
+#include "core/compose/combined_label.h"
+#include "core/compose/label_prepare.h"
 #include "core/model/app_settings.h"
-#include "core/model/batch.h"
-#include "core/model/combined_label.h"
-#include "core/model/label_spec.h"
 #include "core/model/size_result.h"
 #include "core/project/project_io.h"
 #include "core/state/controllers.h"

@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "core/gs1/element_string.h"
-#include "core/sizing/capacity.h"
+#include "core/symbols/capacity.h"
 #include "core/text.h"
 
 namespace kavelo {

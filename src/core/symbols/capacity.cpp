@@ -1,4 +1,4 @@
-#include "core/sizing/capacity.h"
+#include "core/symbols/capacity.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/model/combined_label.h"
+#include "core/compose/combined_label.h"
 
 #include <algorithm>
 
@@ -13,28 +13,17 @@ CombinedLabel CombinedLabel::fromSgtin(const Sgtin& sgtin, const std::string& di
                                        Symbology twoDSymbology, QrEcLevel ecLevel, double dpi, double xDimensionMm,
                                        double barHeightMm, double logoSideMm, LabelArrangement arrangement,
                                        double gapMm, double paddingMm) {
+    // The label keeps its own logo budget (the default), whatever the workspace's logo setting.
+    PrintFields print;
+    print.ecLevel = ecLevel;
+    print.dpi = dpi;
+    print.xDimensionMm = xDimensionMm;
+    print.barHeightMm = barHeightMm;
+    print.logoSideMm = logoSideMm;
     CombinedLabel label;
-    label.oneD.symbology = Symbology::gs1_128;
-    label.oneD.data = sgtin.toElementString();
-    label.oneD.ecLevel = QrEcLevel::medium;
-    label.oneD.dpi = dpi;
-    label.oneD.xDimensionMm = xDimensionMm;
-    label.oneD.barHeightMm = barHeightMm;
-    label.oneD.logoSideMm = 0;
-    label.oneD.logoEcBudget = 0.5;
-    label.oneD.gs1ElementString = true;
-
-    label.twoD.symbology = twoDSymbology;
-    label.twoD.data = sgtin.toDigitalLink(digitalLinkDomain);
-    label.twoD.ecLevel = ecLevel;
-    label.twoD.dpi = dpi;
-    label.twoD.xDimensionMm = xDimensionMm;
-    label.twoD.barHeightMm = 15;
-    label.twoD.logoSideMm = logoSideMm;
-    // The label's own budget, independent of the workspace's logo setting.
-    label.twoD.logoEcBudget = 0.5;
-    label.twoD.gs1ElementString = false;
-
+    label.oneD = EncodeConfig::of(Symbology::gs1_128, sgtin.toElementString(), true, print, PrintUse::ownKind);
+    label.twoD =
+        EncodeConfig::of(twoDSymbology, sgtin.toDigitalLink(digitalLinkDomain), false, print, PrintUse::ownKind);
     label.oneDSize = Sizer::compute(label.oneD);
     label.twoDSize = Sizer::compute(label.twoD);
     label.arrangement = arrangement;

@@ -1,0 +1,143 @@
+#include "core/compose/batch_build.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/errors.h"
+#include "core/sizing/sizer.h"
+#include "core/text.h"
+
+namespace kavelo {
+
+namespace {
+
+constexpr int kMaxItems = 2000;
+
+// The first of the longest payloads (UTF-8 bytes); a configuration is sized from it so that every cell
+// holds the largest symbol the run needs.
+std::string longestPayload(const std::vector<BatchItem>& items, std::optional<std::string> BatchItem::*payload) {
+    const std::string* best = nullptr;
+    for (const BatchItem& item : items) {
+        const auto& p = item.*payload;
+        if (p && (!best || text::utf8Length(*p) > text::utf8Length(*best))) best = &*p;
+    }
+    return best ? *best : std::string();
+}
+
+std::string padded(long long value, int width) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    const auto len = static_cast<int>(res.ptr - buf);
+    std::string out;
+    if (width > len) out.assign(static_cast<std::size_t>(width - len), '0');
+    out.append(buf, res.ptr);
+    return out;
+}
+
+}  // namespace
+
+Batch buildBatch(const BatchParams& p) {
+    Batch b;
+    const int count = std::max(p.count, 0);
+    b.items.reserve(static_cast<std::size_t>(count));
+    std::string serial;
+    for (int i = 0; i < count; ++i) {
+        BatchItem item;
+        item.prefix = p.prefix;
+        item.digits = padded(p.start + i, p.padWidth);
+        serial.assign(item.prefix).append(item.digits);
+        if (p.use1D) item.oneDPayload = p.oneDPayload(serial);
+        if (p.use2D) item.twoDPayload = p.twoDPayload(serial);
+        b.items.push_back(std::move(item));
+    }
+
+    if (p.use1D) {
+        b.oneDConfig = EncodeConfig::of(p.oneDSymbology, longestPayload(b.items, &BatchItem::oneDPayload),
+                                        p.oneDElementString, p, PrintUse::ownKind);
+        b.oneDSize = Sizer::compute(*b.oneDConfig);
+    }
+    if (p.use2D) {
+        b.twoDConfig = EncodeConfig::of(p.twoDSymbology, longestPayload(b.items, &BatchItem::twoDPayload),
+                                        p.twoDElementString, p, PrintUse::ownKind);
+        b.twoDSize = Sizer::compute(*b.twoDConfig);
+    }
+    b.pageFormat = p.pageFormat;
+    b.orientation = p.orientation;
+    b.columnsSetting = p.columnsSetting;
+
+    // Line counts only grow with the text length, so the longest text of the run decides them.
+    std::size_t longest1 = 0, longest2 = 0;
+    for (const auto& item : b.items) {
+        if (b.oneDConfig && item.oneDPayload) longest1 = std::max(longest1, text::utf16Length(*item.oneDPayload));
+        if (b.twoDConfig && item.twoDPayload) longest2 = std::max(longest2, text::utf16Length(*item.twoDPayload));
+    }
+    b.maxOneDLines = b.hriLinesOfLength(longest1);
+    b.maxTwoDLines = b.hriLinesOfLength(longest2);
+    return b;
+}
+
+std::optional<Batch> buildBatchFor(const AppSettings& s) {
+    if (!isSerialized(s.mode)) return std::nullopt;
+    const DataSourceInput& data = s.data;
+    const bool one = use1D(s.mode);
+    const bool two = use2D(s.mode);
+    // An EAN/UPC that cannot carry this GTIN mints nothing; the readout explains why.
+    if (one && data.carryError(s.oneDSymbology)) return std::nullopt;
+    if (two && data.carryError(s.twoDSymbology)) return std::nullopt;
+
+    try {
+        BatchParams p;
+        p.count = std::clamp(isSheetOfCopies(s.mode) ? s.batchCopies : s.batchCount, 1, kMaxItems);
+        SerialSplit split = splitSerial(data.serial);
+        p.start = split.start;
+        p.padWidth = split.padWidth;
+        p.prefix = std::move(split.prefix);
+        p.use1D = one;
+        p.use2D = two;
+        p.oneDSymbology = s.oneDSymbology;
+        p.twoDSymbology = s.twoDSymbology;
+
+        const auto viaSymbology = [&data](Symbology sym) {
+            return [&data, sym](const std::string& serial) {
+                if (auto payload = data.payloadFor(sym, serial)) return std::move(*payload);
+                return data.encodeWith(std::nullopt, serial);
+            };
+        };
+        const bool gs1 = data.kind == DataSourceKind::sgtin;
+        if (one && two) {
+            // The combined run pairs the element string with the Digital Link URL of the same item. Only a
+            // GS1-128 carries an element string; another linear symbology gets what it can carry.
+            if (s.oneDSymbology == Symbology::gs1_128 || !gs1) {
+                p.oneDPayload = [&data](const std::string& serial) {
+                    return data.encodeWith(SgtinFormat::elementString, serial);
+                };
+                p.oneDElementString = gs1;
+            } else {
+                p.oneDPayload = viaSymbology(s.oneDSymbology);
+                p.oneDElementString = data.carriesElementString(s.oneDSymbology);
+            }
+            p.twoDPayload = [&data](const std::string& serial) {
+                return data.encodeWith(SgtinFormat::digitalLink, serial);
+            };
+            p.twoDElementString = false;
+        } else {
+            if (one) {
+                p.oneDPayload = viaSymbology(s.oneDSymbology);
+                p.oneDElementString = data.carriesElementString(s.oneDSymbology);
+            }
+            if (two) {
+                p.twoDPayload = viaSymbology(s.twoDSymbology);
+                p.twoDElementString = data.carriesElementString(s.twoDSymbology);
+            }
+        }
+        static_cast<PrintFields&>(p) = s.safePrintFields();
+        p.pageFormat = s.pageFormat;
+        p.orientation = s.pageOrientation;
+        p.columnsSetting = s.batchColumns;
+        return buildBatch(p);
+    } catch (const Error&) {  // data the identifiers or the encoder refuse: no run
+        return std::nullopt;
+    }
+}
+
+}  // namespace kavelo

@@ -1,0 +1,66 @@
+#include "core/compose/label_prepare.h"
+
+#include "core/errors.h"
+#include "core/model/encode_config.h"
+#include "core/sizing/sizer.h"
+
+namespace kavelo {
+
+namespace {
+
+// Any failure while sizing (an encoder that refuses the data) means no natural size.
+std::optional<SizeMm> naturalSize(const EncodeConfig& config) {
+    try {
+        const SizeResult r = Sizer::compute(config);
+        if (!r.fits) return std::nullopt;
+        return SizeMm{r.physical.widthMm, r.physical.heightMm};
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<SizeMm> naturalLabelSymbolSize(const std::string& data, QrEcLevel ecLevel, Symbology symbology,
+                                             double barHeightMm, double dpi, double xDimensionMm) {
+    PrintFields print;
+    print.ecLevel = ecLevel;
+    print.dpi = dpi;
+    print.xDimensionMm = xDimensionMm;
+    print.barHeightMm = barHeightMm;
+    return naturalSize(EncodeConfig::of(symbology, data, false, print, PrintUse::withoutLogo));
+}
+
+LabelNaturalSizes labelNaturalSizes(const LabelSpec& spec, const AppSettings& settings,
+                                    const std::optional<std::string>& serial) {
+    LabelNaturalSizes n;
+    const bool show2 = labelElementShown(spec, "twoD", settings.mode);
+    const bool show1 = labelElementShown(spec, "oneD", settings.mode);
+    if (!show2 && !show1) return n;
+    LabelTexts texts;
+    try {
+        texts = labelTextsFor(settings, serial);
+    } catch (const FormatError&) {
+        return n;
+    } catch (const ArgumentError&) {
+        return n;
+    }
+    // The logo never changes a natural size.
+    if (show2)
+        n.twoD = naturalSize(settings.encodeConfig(settings.twoDSymbology, texts.twoD, false, PrintUse::withoutLogo));
+    if (show1)
+        n.oneD = naturalSize(
+            settings.encodeConfig(settings.oneDSymbology, texts.oneD, texts.oneDElementString, PrintUse::withoutLogo));
+    return n;
+}
+
+LabelSpec preparedForDrawing(const LabelSpec& spec, const AppSettings& settings,
+                             const std::optional<std::string>& serial) {
+    const LabelNaturalSizes natural = labelNaturalSizes(spec, settings, serial);
+    LabelSpec copy = spec.clone();
+    if (labelNeedsArrange(copy, settings.mode)) autoArrangeLabel(copy, natural.twoD, natural.oneD);
+    applyLabelAspect(copy, natural);
+    return copy;
+}
+
+}  // namespace kavelo

@@ -1,0 +1,220 @@
+// Our headers before ZXing's: ZXing defines a FormatError macro that must not reach our error class.
+// clang-format off
+#include "render/scan_reader.h"
+#include "core/gs1/element_string.h"
+#include "core/model/symbology.h"
+// clang-format on
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <cstring>
+
+#undef FormatError
+
+namespace kavelo {
+
+namespace {
+
+constexpr char kGroupSeparator = '\x1d';
+// A handful of rounds is plenty: the studio's images hold at most two symbols.
+constexpr int kMaxRounds = 8;
+// Blocks read one by one when the whole image gave no matrix symbol.
+constexpr int kMaxBlocks = 24;
+
+bool isGs1Id(const std::string& id) {
+    return id == "]C1" || id == "]Q3" || id == "]d2" || id == "]e0";
+}
+
+ScanRead readOf(const ZXing::Result& r) {
+    ScanRead out;
+    out.text = r.text();
+    out.symbologyId = r.symbologyIdentifier();
+    out.gs1 = isGs1Id(out.symbologyId);
+    out.twoD = r.format() == ZXing::BarcodeFormat::QRCode || r.format() == ZXing::BarcodeFormat::DataMatrix ||
+               r.format() == ZXing::BarcodeFormat::MicroQRCode;
+    out.formatName = ZXing::ToString(r.format());
+    return out;
+}
+
+void blank(QImage& grey, const ZXing::Position& p, bool growAlongBars) {
+    const int pad = 3;
+    int x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}) - pad, x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x}) + pad;
+    int y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}) - pad, y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y}) + pad;
+    x0 = std::max(0, x0);
+    x1 = std::min(grey.width() - 1, x1);
+    y0 = std::clamp(y0, 0, grey.height() - 1);
+    y1 = std::clamp(y1, 0, grey.height() - 1);
+    if (x1 < x0) return;
+    // A linear symbol is reported along one scan line: follow its bars up and down.
+    const auto ink = [&grey, x0, x1](int y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = x0; x <= x1; ++x)
+            if (row[x] < 128) return true;
+        return false;
+    };
+    if (growAlongBars) {
+        while (y0 > 0 && ink(y0 - 1)) --y0;
+        while (y1 < grey.height() - 1 && ink(y1 + 1)) ++y1;
+    }
+    for (int y = y0; y <= y1; ++y) std::memset(grey.scanLine(y) + x0, 255, static_cast<std::size_t>(x1 - x0 + 1));
+}
+
+ZXing::ImageView viewOf(const QImage& grey) {
+    return ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                            static_cast<int>(grey.bytesPerLine()));
+}
+
+bool rowHasInk(const QImage& grey, int y, int x0, int x1) {
+    const uchar* row = grey.constScanLine(y);
+    for (int x = x0; x <= x1; ++x)
+        if (row[x] < 128) return true;
+    return false;
+}
+
+bool columnHasInk(const QImage& grey, int x, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+        if (grey.constScanLine(y)[x] < 128) return true;
+    return false;
+}
+
+// The inked blocks of an image: bands of rows with ink, each cut where a wide white gap runs down it.
+// A text line or a neighbouring symbol then no longer touches a matrix symbol's one-module quiet zone.
+std::vector<QRect> inkBlocks(const QImage& grey) {
+    std::vector<QRect> out;
+    const int w = grey.width(), h = grey.height();
+    const int gap = std::max(12, w / 40);
+    for (int y = 0; y < h;) {
+        if (!rowHasInk(grey, y, 0, w - 1)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < h && rowHasInk(grey, y, 0, w - 1)) ++y;
+        const int bottom = y - 1;
+        for (int x = 0; x < w;) {
+            if (!columnHasInk(grey, x, top, bottom)) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            int white = 0;
+            while (x < w && white < gap) {
+                white = columnHasInk(grey, x, top, bottom) ? 0 : white + 1;
+                ++x;
+            }
+            out.emplace_back(QPoint(left, top), QPoint(x - 1 - white, bottom));
+        }
+    }
+    return out;
+}
+
+std::string withoutSeparators(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), kGroupSeparator), s.end());
+    return s;
+}
+
+std::string gs1IdFor(Symbology symbology) {
+    switch (symbology) {
+        case Symbology::qrCode:
+            return "]Q3";
+        case Symbology::dataMatrix:
+            return "]d2";
+        default:
+            return "]C1";
+    }
+}
+
+}  // namespace
+
+std::string ScanRead::reported() const {
+    return gs1 ? symbologyId + text : text;
+}
+
+std::string ScanRead::shown() const {
+    std::string out;
+    for (char c : reported()) {
+        if (c == kGroupSeparator)
+            out += "<GS>";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::vector<ScanRead> ScanReader::read(const QImage& image) {
+    std::vector<ScanRead> out;
+    if (image.isNull()) return out;
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+
+    ZXing::DecodeHints matrix;
+    matrix.setTryHarder(true);
+    matrix.setTryRotate(false);
+    matrix.setMaxNumberOfSymbols(kMaxRounds);
+    matrix.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(viewOf(grey), matrix)) {
+        if (!r.isValid()) continue;
+        out.push_back(readOf(r));
+        blank(grey, r.position(), false);
+    }
+    if (out.empty()) {
+        // The Data Matrix detector gives up when text or another symbol lies close to a symbol's
+        // one-module quiet zone, where a scanner aimed at the symbol reads it: read each inked block
+        // on its own, with white around it.
+        int tried = 0;
+        for (const QRect& block : inkBlocks(grey)) {
+            if (block.width() < 16 || block.height() < 16 || ++tried > kMaxBlocks) continue;
+            const int pad = std::max(8, std::min(block.width(), block.height()) / 6);
+            QImage crop(block.width() + 2 * pad, block.height() + 2 * pad, QImage::Format_Grayscale8);
+            crop.fill(255);
+            for (int y = 0; y < block.height(); ++y)
+                std::memcpy(crop.scanLine(y + pad) + pad, grey.constScanLine(block.top() + y) + block.left(),
+                            static_cast<std::size_t>(block.width()));
+            for (const ZXing::Result& r : ZXing::ReadBarcodes(viewOf(crop), matrix)) {
+                if (!r.isValid()) continue;
+                out.push_back(readOf(r));
+                ZXing::Position p = r.position();
+                for (int k = 0; k < 4; ++k) p[k] = {p[k].x + block.left() - pad, p[k].y + block.top() - pad};
+                blank(grey, p, false);
+            }
+        }
+    }
+
+    ZXing::DecodeHints linear;
+    linear.setTryHarder(true);
+    linear.setTryRotate(false);
+    linear.setMaxNumberOfSymbols(1);
+    linear.setFormats(ZXing::BarcodeFormat::LinearCodes);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const ZXing::Results found = ZXing::ReadBarcodes(viewOf(grey), linear);
+        if (found.empty() || !found.front().isValid()) break;
+        out.push_back(readOf(found.front()));
+        blank(grey, found.front().position(), true);
+    }
+    return out;
+}
+
+std::vector<std::string> ScanReader::expected(const EncodeConfig& config) {
+    if (!config.gs1ElementString) return {config.data};
+    // The text alone cannot tell where a serial that holds parentheses ends; either reading is the
+    // data the encoder was given.
+    std::vector<std::string> out;
+    for (const auto layout : {ElementStringLayout::product, ElementStringLayout::typed}) {
+        std::string s = gs1IdFor(config.symbology);
+        for (const AiField& f : splitElementString(config.data, layout)) s += f.ai + f.value;
+        if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    }
+    return out;
+}
+
+bool ScanReader::matches(const ScanRead& read, const EncodeConfig& config) {
+    if (read.gs1 != config.gs1ElementString) return false;
+    const std::string got = withoutSeparators(read.reported());
+    for (const std::string& want : expected(config))
+        if (got == want) return true;
+    // EAN-13 and UPC-A carry the same number; a reader may report a UPC-A as its EAN-13 form.
+    if (!config.gs1ElementString && got.size() == 13 && got.front() == '0' && got.substr(1) == config.data) return true;
+    return false;
+}
+
+}  // namespace kavelo

@@ -1,0 +1,84 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/sizing/symbol_image.h"
+#include "core/symbols/barcode_factory.h"
+#include "ui/store_bridge.h"
+#include "ui/views/label_designer_math.h"
+
+class QLabel;
+
+namespace kavelo::ui {
+
+// The label designer canvas: the current layout drawn at a screen scale with live symbols (painted by
+// the same routine as the label exports, at the largest whole-pixel module that fits each rectangle),
+// where a press selects an element, a drag moves it and a drag from its bottom-right corner changes
+// its width. Edits go through the bridge (one undo step per drag); the selection is view state.
+// Under the canvas a line tells, for each placed symbol, the module it prints at the workspace's dpi.
+class LabelDesigner : public QWidget {
+    Q_OBJECT
+public:
+    explicit LabelDesigner(StoreBridge& bridge, QWidget* parent = nullptr);
+    ~LabelDesigner() override;
+
+    // The drawing surface (mouse input lands here), its scale in pixels per mm and where the label's
+    // top-left corner lies in it. Empty message while the label is drawn.
+    QWidget* canvas() const;
+    double scale() const;
+    QPointF labelOrigin() const;
+    QString message() const { return message_; }
+    QString placedSizeText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Canvas;
+    friend class Canvas;
+
+    // One symbol as it is drawn: its configuration at the workspace's dpi and its modules.
+    struct PlacedSymbol {
+        std::string key;
+        EncodeConfig config;
+        Symbol symbol;
+        ElRect rect;
+        SymbolImage print;  // where the label image at the workspace's dpi puts it, in its dots
+    };
+
+    void refresh();
+    void updatePlacedSize();
+    void writeBackArranged();
+    void paintCanvas(QPainter& painter, const QRect& area);
+    void pressAt(QPointF pos);
+    void dragTo(QPointF pos);
+    void release();
+    QPointF toMm(QPointF pos) const;
+
+    StoreBridge& bridge_;
+    Canvas* canvas_;
+    QLabel* placedSize_;
+
+    // What the last refresh prepared for drawing.
+    QString message_;
+    AppSettings settings_;
+    LabelSpec drawn_;
+    LabelNaturalSizes natural_;
+    LabelTexts texts_;
+    std::vector<PlacedSymbol> symbols_;
+    std::shared_ptr<const LabelSpec> arrangedFrom_;  // the state an arranged copy was made from
+
+    // Images read from disk, kept while their path stays the same.
+    std::optional<std::string> bgPath_, logoPath_;
+    QImage bg_, logo_;
+
+    // The drag in progress.
+    label_canvas::Press drag_;
+    int dragCount_ = 0;
+};
+
+}  // namespace kavelo::ui

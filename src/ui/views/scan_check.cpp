@@ -1,0 +1,231 @@
+#include "ui/views/scan_check.h"
+
+#include <QMetaObject>
+#include <memory>
+
+#include "core/compose/batch_build.h"
+#include "core/compose/combined_label.h"
+#include "core/errors.h"
+#include "render/export_commands.h"
+#include "render/label_export.h"
+#include "render/raster_renderer.h"
+#include "render/scan_reader.h"
+
+namespace kavelo::ui {
+
+namespace {
+
+// A stale line may stay this long before it gives way to "checking": typing must not make it flicker.
+constexpr int kGraceMs = 250;
+
+struct Target {
+    std::string subject;
+    EncodeConfig config;  // the data and form the symbol carries
+};
+
+std::string subjectOf(const EncodeConfig& config, const std::string& prefix) {
+    const std::string name(label(config.symbology));
+    return prefix.empty() ? name : prefix + " \u00b7 " + name;
+}
+
+// Matches every expected symbol with what was read from its image. A read that carries another
+// symbol's data is what that symbol "scans as" when it is of the same kind (matrix or linear).
+void judge(const QImage& image, const std::vector<Target>& targets, ScanVerdict& out) {
+    std::vector<ScanRead> reads = ScanReader::read(image);
+    std::vector<bool> used(reads.size(), false);
+    std::vector<std::optional<std::size_t>> matchOf(targets.size());
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        for (std::size_t r = 0; r < reads.size(); ++r) {
+            if (!used[r] && ScanReader::matches(reads[r], targets[t].config)) {
+                used[r] = true;
+                matchOf[t] = r;
+                break;
+            }
+        }
+    }
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        const Target& target = targets[t];
+        ScanFinding f;
+        f.subject = target.subject;
+        const auto expected = ScanReader::expected(target.config);
+        f.expected = expected.empty() ? target.config.data : expected.front();
+        if (matchOf[t]) {
+            f.ok = true;
+            f.read = reads[*matchOf[t]].shown();
+        } else {
+            const bool twoD = is2D(target.config.symbology);
+            for (std::size_t r = 0; r < reads.size(); ++r) {
+                if (!used[r] && reads[r].twoD == twoD) {
+                    used[r] = true;
+                    f.read = reads[r].shown();
+                    break;
+                }
+            }
+        }
+        out.findings.push_back(std::move(f));
+    }
+}
+
+EncodeConfig labelSymbol(Symbology symbology, const std::string& data, bool elementString) {
+    EncodeConfig c;
+    c.symbology = symbology;
+    c.data = data;
+    c.gs1ElementString = elementString;
+    return c;
+}
+
+// The symbols a designed label shows for one serial (or the workspace's own data), with the payloads
+// they must carry.
+std::vector<Target> labelTargets(const AppSettings& s, const LabelSpec& arranged, const std::string& twoD,
+                                 const std::string& oneD, bool oneDElementString, const std::string& prefix) {
+    std::vector<Target> out;
+    if (labelElementShown(arranged, "twoD", s.mode) && arranged.el.contains("twoD") && !twoD.empty()) {
+        const EncodeConfig c = labelSymbol(s.twoDSymbology, twoD, false);
+        out.push_back({subjectOf(c, prefix), c});
+    }
+    if (labelElementShown(arranged, "oneD", s.mode) && arranged.el.contains("oneD") && !oneD.empty()) {
+        const EncodeConfig c = labelSymbol(s.oneDSymbology, oneD, oneDElementString);
+        out.push_back({subjectOf(c, prefix), c});
+    }
+    return out;
+}
+
+void checkRun(const AppSettings& s, const LabelSpec& label, const LogoFile& logo, const std::optional<Batch>& batch,
+              ScanVerdict& out) {
+    if (!batch || batch->items.empty()) return;
+    std::vector<std::size_t> which{0};
+    if (batch->items.size() > 1) which.push_back(batch->items.size() - 1);
+    for (const std::size_t i : which) {
+        const BatchItem& item = batch->items[i];
+        const std::string prefix = "Item " + std::to_string(i + 1);
+        if (s.labelOn) {
+            const std::string serial = item.serial();
+            const LabelSpec arranged = LabelExport::arrange(s, label, serial);
+            const bool oneDGs1 = batch->oneDConfig && batch->oneDConfig->gs1ElementString;
+            const std::vector<Target> targets = labelTargets(s, arranged, item.twoDPayload.value_or(""),
+                                                             item.oneDPayload.value_or(""), oneDGs1, prefix);
+            if (targets.empty()) continue;
+            judge(LabelExport::renderImage(s, label, logo.image, serial), targets, out);
+            continue;
+        }
+        // Cells: each symbol at the run's size, as the batch sheet prints it.
+        const auto cell = [&](const std::optional<EncodeConfig>& base, const std::optional<std::string>& payload,
+                              const QImage& logoImage) {
+            if (!base || !payload) return;
+            EncodeConfig c = *base;
+            c.data = *payload;
+            judge(RasterRenderer::render(c, std::nullopt, logoImage), {{subjectOf(c, prefix), c}}, out);
+        };
+        cell(batch->twoDConfig, item.twoDPayload, logo.image);
+        cell(batch->oneDConfig, item.oneDPayload, QImage());
+    }
+}
+
+}  // namespace
+
+bool ScanVerdict::ok() const {
+    if (problem) return false;
+    for (const ScanFinding& f : findings)
+        if (!f.ok) return false;
+    return true;
+}
+
+ScanVerdict ScanCheck::run(const AppSettings& s, const LabelSpec& label, const std::optional<Batch>* run) {
+    ScanVerdict out;
+    try {
+        const bool logoWanted = s.safeLogoSideMm() > 0 && use2D(s.mode);
+        const LogoFile logo = logoWanted ? LogoFile::read(s.logoImagePath) : LogoFile{};
+        if (logo.error) {
+            out.problem = *logo.error;
+            return out;
+        }
+        if (isSerialized(s.mode)) {
+            if (run)
+                checkRun(s, label, logo, *run, out);
+            else
+                checkRun(s, label, logo, buildBatchFor(s), out);
+            return out;
+        }
+        const ImagePlan image = ExportActions::renderImage(s, &label);
+        if (image.outcome == ExportOutcome::failed) out.problem = image.reason;
+        if (!image.produced()) return out;
+        std::vector<Target> targets;
+        if (s.labelOn) {
+            const LabelSpec arranged = LabelExport::arrange(s, label);
+            const LabelTexts texts = labelTextsFor(s);
+            targets = labelTargets(s, arranged, texts.twoD, texts.oneD, texts.oneDElementString, {});
+        } else if (s.mode == AppMode::combo) {
+            if (const auto combined = CombinedLabel::forSettings(s)) {
+                targets.push_back({subjectOf(combined->twoD, {}), combined->twoD});
+                targets.push_back({subjectOf(combined->oneD, {}), combined->oneD});
+            }
+        } else {
+            const EncodeConfig c = s.singleConfig();
+            targets.push_back({subjectOf(c, {}), c});
+        }
+        judge(image.image, targets, out);
+    } catch (const Error& e) {
+        out.problem = e.what();
+    } catch (const std::exception& e) {
+        out.problem = e.what();
+    }
+    return out;
+}
+
+ScanCheck::ScanCheck(StoreBridge& bridge, QObject* parent) : QObject(parent), bridge_(bridge) {
+    pool_.setMaxThreadCount(1);
+    // Several signals of one change (settings, then derived values) make one request.
+    coalesce_.setSingleShot(true);
+    coalesce_.setInterval(0);
+    connect(&coalesce_, &QTimer::timeout, this, &ScanCheck::start);
+    grace_.setSingleShot(true);
+    grace_.setInterval(kGraceMs);
+    connect(&grace_, &QTimer::timeout, this, [this] {
+        if (!running_ || !shown_) return;
+        shown_.reset();
+        emit verdictChanged();
+    });
+    connect(&bridge_, &StoreBridge::settingsChanged, this, &ScanCheck::request);
+    connect(&bridge_, &StoreBridge::labelSpecChanged, this, &ScanCheck::request);
+    request();
+}
+
+ScanCheck::~ScanCheck() {
+    // A running read posts its result to this object: it must end first.
+    pool_.waitForDone();
+}
+
+void ScanCheck::request() {
+    ++generation_;
+    if (!grace_.isActive()) grace_.start();
+    if (!running_) coalesce_.start();
+}
+
+void ScanCheck::start() {
+    running_ = true;
+    const quint64 generation = generation_;
+    const std::shared_ptr<const AppSettings> settings = bridge_.workspace().appController.snapshot();
+    const std::shared_ptr<const LabelSpec> label = bridge_.workspace().labelSpec.snapshot();
+    // The store's own run: a snapshot that stays valid on the worker, so 2000 items are not built twice.
+    std::shared_ptr<const std::optional<Batch>> batch;
+    if (isSerialized(settings->mode)) batch = bridge_.workspace().batch.get();
+    pool_.start([this, generation, settings, label, batch] {
+        auto verdict = std::make_shared<ScanVerdict>(run(*settings, *label, batch.get()));
+        QMetaObject::invokeMethod(
+            this, [this, generation, verdict] { finished(generation, *verdict); }, Qt::QueuedConnection);
+    });
+}
+
+void ScanCheck::finished(quint64 generation, const ScanVerdict& verdict) {
+    if (generation != generation_) {
+        // A newer request came in while this one ran: its result describes a workspace that is gone.
+        start();
+        return;
+    }
+    running_ = false;
+    grace_.stop();
+    shown_ = verdict;
+    emit verdictChanged();
+}
+
+}  // namespace kavelo::ui

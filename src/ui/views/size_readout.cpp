@@ -1,0 +1,323 @@
+#include "ui/views/size_readout.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/theme.h"
+#include "ui/views/scan_check.h"
+
+namespace kavelo::ui {
+
+namespace {
+
+constexpr int kIconPx = 14;
+constexpr int kColumnGap = 24;
+// Longest run of characters without a break opportunity before one is added.
+constexpr int kLongestRun = 16;
+
+enum class Mark { check, cross };
+
+// A check mark or a cross in a circle, drawn in one colour at the screen's pixel ratio.
+QPixmap markIcon(Mark mark, const QColor& colour, qreal ratio) {
+    QPixmap pm(QSize(kIconPx, kIconPx) * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawEllipse(QRectF(0.9, 0.9, kIconPx - 1.8, kIconPx - 1.8));
+    QPainterPath path;
+    if (mark == Mark::check) {
+        path.moveTo(4.0, 7.3);
+        path.lineTo(6.2, 9.5);
+        path.lineTo(10.2, 4.9);
+    } else {
+        path.moveTo(4.7, 4.7);
+        path.lineTo(9.3, 9.3);
+        path.moveTo(9.3, 4.7);
+        path.lineTo(4.7, 9.3);
+    }
+    p.drawPath(path);
+    return pm;
+}
+
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+QLabel* textLabel(QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setMinimumWidth(1);
+    // The column's width decides, and the height follows from it: a scroll area around the column then
+    // scrolls only when the wrapped lines really are taller than the strip.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    l->setSizePolicy(policy);
+    return l;
+}
+
+QScrollArea* scrolling(QWidget* content, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+QString scanLineText(const ScanFinding& f, bool several) {
+    const QString read = QString::fromStdString(f.read.value_or(""));
+    return several ? QString::fromStdString(f.subject) + " scans as: " + read : "Scans as: " + read;
+}
+
+QString scanWarningText(const ScanFinding& f) {
+    const QString subject = QString::fromStdString(f.subject);
+    if (!f.read) return subject + " does not scan: the reader found no symbol in its print image.";
+    return subject + " scans as \u201c" + QString::fromStdString(*f.read) + "\u201d, not its data \u201c" +
+           QString::fromStdString(f.expected) + "\u201d.";
+}
+
+}  // namespace
+
+QString breakable(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        if (c.isSpace()) {
+            run = 0;
+            continue;
+        }
+        ++run;
+        if (c == '/' || c == '?' || c == '&' || c == '=' || c == '.' || run >= kLongestRun) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
+SizeReadout::SizeReadout(StoreBridge& bridge, QWidget* parent) : QWidget(parent), bridge_(bridge) {
+    setObjectName("readout");
+    setAccessibleName("Size readout");
+    setFixedHeight(kHeight);
+    setMinimumWidth(1);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 10);
+    row->setSpacing(kColumnGap);
+
+    // Left column: the outer size and what the symbol carries. It scrolls rather than cut a line off
+    // when the window is narrow.
+    auto* left = new QWidget(this);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(2);
+    caption_ = textLabel(left, "readoutCaption");
+    caption_->setText("Outer perimeter");
+    QFont small = caption_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    caption_->setFont(small);
+    mm_ = textLabel(left, "readoutMm");
+    QFont large = mm_->font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    large.setWeight(QFont::DemiBold);
+    mm_->setFont(large);
+    inchPx_ = textLabel(left, "readoutInchPx");
+    description_ = textLabel(left, "readoutDescription");
+    bytes_ = textLabel(left, "readoutBytes");
+    for (QLabel* l : {caption_, mm_, inchPx_, description_, bytes_}) leftLayout->addWidget(l);
+    leftLayout->addStretch(1);
+    auto* leftArea = scrolling(left, this);
+    leftArea->setObjectName("readoutLeft");
+    leftArea->setAccessibleName("Readout size");
+
+    // Right column: the logo verdict, the scan verdict, and the warnings.
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(4);
+    logoRow_ = new QWidget(right);
+    auto* logoLayout = new QHBoxLayout(logoRow_);
+    logoLayout->setContentsMargins(0, 0, 0, 0);
+    logoLayout->setSpacing(6);
+    logoIcon_ = new QLabel(logoRow_);
+    logoIcon_->setObjectName("readoutLogoIcon");
+    logoIcon_->setFixedSize(kIconPx, kIconPx);
+    logoText_ = textLabel(logoRow_, "readoutLogo");
+    logoLayout->addWidget(logoIcon_, 0, Qt::AlignTop);
+    logoLayout->addWidget(logoText_, 1);
+    scanRows_ = new QWidget(right);
+    scanLayout_ = new QVBoxLayout(scanRows_);
+    scanLayout_->setContentsMargins(0, 0, 0, 0);
+    scanLayout_->setSpacing(2);
+    warnings_ = new QWidget(right);
+    warningsLayout_ = new QVBoxLayout(warnings_);
+    warningsLayout_->setContentsMargins(0, 0, 0, 0);
+    warningsLayout_->setSpacing(3);
+    warningsLayout_->addStretch(1);
+    rightLayout->addWidget(logoRow_);
+    rightLayout->addWidget(scanRows_);
+    rightLayout->addWidget(warnings_, 1);
+    warningsArea_ = scrolling(right, this);
+    warningsArea_->setObjectName("readoutRight");
+    warningsArea_->setAccessibleName("Readout warnings");
+
+    row->addWidget(leftArea, 1);
+    row->addWidget(warningsArea_, 1);
+
+    scan_ = new ScanCheck(bridge_, this);
+    connect(scan_, &ScanCheck::verdictChanged, this, &SizeReadout::showScan);
+    connect(&bridge_, &StoreBridge::derivedChanged, this, &SizeReadout::refresh);
+    connect(&bridge_, &StoreBridge::labelSpecChanged, this, &SizeReadout::refresh);
+    connect(&bridge_, &StoreBridge::themeModeChanged, this, &SizeReadout::applyColours);
+    refresh();
+}
+
+void SizeReadout::refresh() {
+    const auto readout = bridge_.workspace().readout.get();
+    if (readout == shown_) return;  // several signals of one change: the readout is computed once
+    shown_ = readout;
+    const Readout& r = *readout;
+    mm_->setText(QString::fromStdString(r.mmLine()));
+    inchPx_->setText(breakable(QString::fromStdString(r.inchPxLine())));
+    inchPx_->setVisible(!r.inchPxLine().empty());
+    description_->setText(breakable(QString::fromStdString(r.description)));
+    const auto bytes = r.byteLine();
+    bytes_->setVisible(bytes.has_value());
+    bytes_->setText(bytes ? QString::fromStdString(*bytes) : QString());
+    logoRow_->setVisible(r.logo.has_value());
+    logoOk_ = !r.logo || r.logo->ok;
+    logoText_->setText(r.logo ? QString::fromStdString(r.logo->text) : QString());
+    showScan();
+    applyColours();  // the logo verdict may have changed colour even when no line came or went
+}
+
+// The scan lines and the warnings are worked out together (the scan check's red lines come first);
+// the labels are rebuilt only when the kinds of line change, otherwise their texts are replaced.
+void SizeReadout::showScan() {
+    std::vector<Line> scan, warnings;
+    const auto& verdict = scan_->verdict();
+    if (verdict) {
+        for (const ScanFinding& f : verdict->findings) {
+            if (f.ok)
+                scan.push_back({LineKind::scanOk, breakable(scanLineText(f, verdict->findings.size() > 1)),
+                                QString::fromStdString(f.read.value_or(""))});
+            else
+                warnings.push_back({LineKind::red, breakable(QString::fromUtf8("\u26a0  ") + scanWarningText(f)), {}});
+        }
+        if (verdict->problem)
+            warnings.push_back(
+                {LineKind::red,
+                 breakable(QString::fromUtf8("\u26a0  Scan check: ") + QString::fromStdString(*verdict->problem)),
+                 {}});
+    } else if (scan_->busy()) {
+        scan.push_back({LineKind::pending, QString::fromUtf8("Checking how it scans\u2026"), {}});
+    }
+    if (shown_)
+        for (const std::string& w : shown_->warnings)
+            warnings.push_back(
+                {LineKind::orange, breakable(QString::fromUtf8("\u26a0  ") + QString::fromStdString(w)), {}});
+    if (scan == scanShown_ && warnings == warningsShown_) return;
+
+    const auto sameKinds = [](const std::vector<Line>& a, const std::vector<Line>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Line& x, const Line& y) { return x.kind == y.kind; });
+    };
+    if (sameKinds(scan, scanShown_) && sameKinds(warnings, warningsShown_)) {
+        // Typing changes the texts, not the lines: keep the labels.
+        for (std::size_t i = 0; i < scan.size(); ++i) {
+            scanLabels_[i]->setText(scan[i].text);
+            scanLabels_[i]->setToolTip(scan[i].tip);
+        }
+        for (std::size_t i = 0; i < warnings.size(); ++i) warningLabels_[i]->setText(warnings[i].text);
+        scanShown_ = std::move(scan);
+        warningsShown_ = std::move(warnings);
+        return;
+    }
+
+    while (QLayoutItem* item = scanLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (QLabel* w : warningLabels_) delete w;
+    scanLabels_.clear();
+    warningLabels_.clear();
+    for (const Line& l : scan) {
+        if (l.kind == LineKind::pending) {
+            auto* checking = textLabel(scanRows_, "readoutScanPending");
+            checking->setText(l.text);
+            scanLayout_->addWidget(checking);
+            scanLabels_.push_back(checking);
+            continue;
+        }
+        auto* line = new QWidget(scanRows_);
+        line->setObjectName("readoutScanLine");
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(6);
+        auto* icon = new QLabel(line);
+        icon->setObjectName("readoutScanIcon");
+        icon->setFixedSize(kIconPx, kIconPx);
+        auto* text = textLabel(line, "readoutScan");
+        text->setText(l.text);
+        text->setToolTip(l.tip);
+        h->addWidget(icon, 0, Qt::AlignTop);
+        h->addWidget(text, 1);
+        scanLayout_->addWidget(line);
+        scanLabels_.push_back(text);
+    }
+    for (const Line& l : warnings) {
+        const bool red = l.kind == LineKind::red;
+        auto* label = textLabel(warnings_, red ? "readoutScanWarning" : "readoutWarning");
+        label->setText(l.text);
+        label->setProperty("red", red);
+        warningsLayout_->insertWidget(warningsLayout_->count() - 1, label);
+        warningLabels_.push_back(label);
+    }
+    scanRows_->setVisible(!scan.empty());
+    scanShown_ = std::move(scan);
+    warningsShown_ = std::move(warnings);
+    applyColours();
+}
+
+void SizeReadout::applyColours() {
+    if (applying_) return;
+    applying_ = true;
+    const qreal ratio = devicePixelRatioF();
+    setTextColour(caption_, theme::secondaryText());
+    setTextColour(inchPx_, theme::secondaryText());
+    const QColor logoColour = logoOk_ ? theme::ok() : theme::error();
+    setTextColour(logoText_, logoColour);
+    logoIcon_->setPixmap(markIcon(logoOk_ ? Mark::check : Mark::cross, logoColour, ratio));
+    for (QLabel* l : scanRows_->findChildren<QLabel*>("readoutScan")) setTextColour(l, theme::ok());
+    for (QLabel* l : scanRows_->findChildren<QLabel*>("readoutScanIcon"))
+        l->setPixmap(markIcon(Mark::check, theme::ok(), ratio));
+    for (QLabel* l : scanRows_->findChildren<QLabel*>("readoutScanPending")) setTextColour(l, theme::secondaryText());
+    for (QLabel* l : warnings_->findChildren<QLabel*>())
+        setTextColour(l, l->property("red").toBool() ? theme::error() : theme::warning());
+    applying_ = false;
+}
+
+void SizeReadout::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) applyColours();
+}
+
+}  // namespace kavelo::ui

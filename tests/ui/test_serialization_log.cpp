@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <string>
+
+#include "support/test_support.h"
+#include "ui/dialogs.h"
+#include "ui/serial_log_sheet.h"
+#include "ui/store_bridge.h"
+#include "ui/support/ui_test_support.h"
+#include "ui/views/serialization_log.h"
+
+namespace kavelo::ui {
+namespace {
+
+using kavelo::test::findByAccessibleName;
+
+class ScriptedDialogs : public Dialogs {
+public:
+    std::optional<QString> saveAnswer;
+    QString lastSuggestedName;
+    std::optional<QString> openFile(QWidget*, const QString&, const FileTypes&) override { return std::nullopt; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString& suggestedName, const FileTypes&) override {
+        lastSuggestedName = suggestedName;
+        return saveAnswer;
+    }
+    UnsavedAnswer askUnsaved(QWidget*, const QString&) override { return UnsavedAnswer::cancel; }
+};
+
+struct Panel {
+    explicit Panel(const AppSettings& s) : ws(s), bridge(ws), log(bridge, dialogs) {
+        log.resize(360, 600);
+        log.show();
+        QCoreApplication::processEvents();
+    }
+    QString subtitle() const { return log.findChild<QLabel*>("serialLogSubtitle")->text(); }
+    QModelIndex row(int i) const { return log.list()->model()->index(i, 0); }
+    QString link(int i) const { return row(i).data(SerialLogModel::kLinkRole).toString(); }
+    Workspace ws;
+    ScriptedDialogs dialogs;
+    StoreBridge bridge;
+    SerializationLog log;
+};
+
+// 25 designed labels, 10 to an A4 sheet: three pages, which is what the export prints.
+AppSettings twentyFiveLabels() {
+    AppSettings s;
+    s.mode = AppMode::twoDSerial;
+    s.batchCount = 25;
+    s.pageFormat = PageFormat::a4;
+    s.labelOn = true;
+    return s;
+}
+
+TEST(SerializationLog, ListsNumberedRowsWithLinksToThePagesThatHoldThem) {
+    Panel panel(twentyFiveLabels());
+    EXPECT_EQ(panel.subtitle(), "25 codes · full encoded link");
+    ASSERT_EQ(panel.log.list()->model()->rowCount(), 25);
+    EXPECT_EQ(panel.row(0).data().toString(), " 1.  https://id.gs1.org/01/80614141123458/21/6789");
+    EXPECT_EQ(panel.row(24).data().toString(), "25.  https://id.gs1.org/01/80614141123458/21/6813");
+    EXPECT_EQ(panel.log.list()->visualRect(panel.row(1)).height(), 20);
+    EXPECT_EQ(panel.link(0), "Page: 1 of 3");
+    EXPECT_EQ(panel.link(9), "Page: 1 of 3");
+    EXPECT_EQ(panel.link(10), "Page: 2 of 3");
+    EXPECT_EQ(panel.link(20), "Page: 3 of 3");
+    EXPECT_EQ(panel.link(24), "Page: 3 of 3");
+
+    // Clicking a row's link turns the preview to its page; clicking the entry itself does not.
+    SerialLogList* list = panel.log.list();
+    list->scrollTo(panel.row(21));
+    QCoreApplication::processEvents();
+    const QRect link = list->linkRect(panel.row(21));
+    ASSERT_FALSE(link.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, link.center());
+    EXPECT_EQ(panel.ws.batchPage.state(), 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(panel.row(3)).topLeft() + QPoint(8, 8));
+    EXPECT_EQ(panel.ws.batchPage.state(), 2);
+    // The row is cut with an ellipsis rather than overlap its link: the link stays inside the row.
+    EXPECT_LE(link.right(), list->viewport()->width());
+}
+
+TEST(SerializationLog, ShowsNoLinksForARollOrOnePageAndFollowsEdits) {
+    AppSettings roll = twentyFiveLabels();
+    roll.pageFormat = PageFormat::flexo12in;
+    Panel panel(roll);
+    EXPECT_TRUE(panel.link(0).isEmpty());
+
+    panel.bridge.update("page", [](AppSettings s) {
+        s.pageFormat = PageFormat::a4;
+        s.batchCount = 10;  // one sheet
+        return s;
+    });
+    EXPECT_EQ(panel.log.list()->model()->rowCount(), 10);
+    EXPECT_TRUE(panel.link(0).isEmpty());
+
+    // The links follow the label's size: a label twice as tall leaves room for two rows, four a page.
+    panel.bridge.update("count", [](AppSettings s) {
+        s.batchCount = 25;
+        return s;
+    });
+    EXPECT_EQ(panel.link(24), "Page: 3 of 3");
+    panel.bridge.mutateLabel("size", [](LabelSpec& l) { l.hMm = 100; });
+    EXPECT_EQ(panel.link(24), "Page: 7 of 7");
+
+    panel.bridge.update("mode", [](AppSettings s) {
+        s.mode = AppMode::twoD;
+        return s;
+    });
+    EXPECT_EQ(panel.subtitle(), "1 code · full encoded link");
+    EXPECT_TRUE(panel.link(0).isEmpty());
+    panel.bridge.update("data", [](AppSettings s) {
+        s.data.kind = DataSourceKind::rawText;
+        s.data.rawText = "";
+        return s;
+    });
+    EXPECT_EQ(panel.subtitle(), "No codes in this workspace.");
+    for (QToolButton* b : panel.log.findChildren<QToolButton*>())
+        EXPECT_FALSE(b->isEnabled()) << b->toolTip().toStdString();
+    EXPECT_FALSE(panel.log.findChild<QPushButton*>("openFullLog")->isEnabled());
+}
+
+TEST(SerializationLog, ScrollButtonsMoveTheListByARowOrAPageAnimated) {
+    AppSettings s = twentyFiveLabels();
+    s.batchCount = 2000;
+    Panel panel(s);
+    QScrollBar* bar = panel.log.list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1000);
+    const auto button = [&](const char* tip) { return findByAccessibleName<QToolButton>(&panel.log, tip); };
+    for (const char* tip : {"Page up", "Up one", "Down one", "Page down"}) {
+        ASSERT_NE(button(tip), nullptr) << tip;
+        EXPECT_EQ(button(tip)->toolTip(), tip);
+    }
+
+    QTest::mouseClick(button("Down one"), Qt::LeftButton);
+    EXPECT_LT(bar->value(), 20) << "the move is animated, not a jump";
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 20, 2000);
+    const int step = panel.log.list()->viewport()->height() - 20;
+    EXPECT_EQ(panel.log.pageStep(), step);
+    QTest::mouseClick(button("Page down"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 20 + step, 2000);
+    QTest::mouseClick(button("Page up"), Qt::LeftButton);
+    QTest::mouseClick(button("Up one"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 0, 2000);
+    QTest::mouseClick(button("Up one"), Qt::LeftButton);
+    QTest::qWait(250);
+    EXPECT_EQ(bar->value(), 0) << "clamped at the top";
+
+    // A keystroke elsewhere keeps the list where the person scrolled it.
+    panel.log.scrollBy(400);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 400, 2000);
+    panel.bridge.update("serial", [](AppSettings a) {
+        a.data.serial = "7000";
+        return a;
+    });
+    EXPECT_EQ(panel.row(0).data().toString(), "   1.  https://id.gs1.org/01/80614141123458/21/7000");
+    EXPECT_EQ(bar->value(), 400);
+}
+
+TEST(SerializationLog, OpenFullLogCopiesAndSavesTheWholeLogThroughTheDialogs) {
+    AppSettings s;
+    s.mode = AppMode::oneDSerial;
+    s.batchCount = 3;
+    Panel panel(s);
+    const std::string path = test::tempDir() + "/panel_serials.txt";
+    panel.dialogs.saveAnswer = QString::fromStdString(path);
+    bool sheetSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = qobject_cast<SerialLogSheet*>(QApplication::activeModalWidget());
+        if (!sheet) return;
+        sheetSeen = true;
+        QTest::mouseClick(findByAccessibleName<QPushButton>(sheet, "Copy all"), Qt::LeftButton);
+        QTest::mouseClick(findByAccessibleName<QPushButton>(sheet, "Save .txt"), Qt::LeftButton);
+        QTest::mouseClick(findByAccessibleName<QPushButton>(sheet, "Done"), Qt::LeftButton);
+    });
+    QGuiApplication::clipboard()->setText("stale");
+    QTest::mouseClick(panel.log.findChild<QPushButton*>("openFullLog"), Qt::LeftButton);
+    ASSERT_TRUE(sheetSeen);
+    const QString expected =
+        "1\t(01)80614141123458(21)6789\n2\t(01)80614141123458(21)6790\n3\t(01)80614141123458(21)6791";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    EXPECT_EQ(panel.dialogs.lastSuggestedName, "serials.txt");
+    QFile saved(QString::fromStdString(path));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), expected);
+}
+
+}  // namespace
+}  // namespace kavelo::ui
