@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/compose/serial_log.h"
 #include "core/errors.h"
-#include "core/model/serial_log.h"
 #include "core/model/symbology.h"
 #include "core/project/project_io.h"
 #include "core/state/workspace.h"
@@ -144,7 +144,7 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
     if (args.exportKind == "png")
         plan = ExportActions::exportPng(ws.settings(), label);
     else if (args.exportKind == "svg")
-        plan = ExportActions::exportSvg(ws.settings(), *ws.singleSize.get());
+        plan = ExportActions::exportSvg(ws.settings());
     else
         plan = ExportActions::exportPdf(ws.settings(), *ws.singleSize.get(), label);
     if (!plan.produced() || !plan.file) {

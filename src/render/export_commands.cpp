@@ -126,7 +126,7 @@ ExportPlan ExportActions::exportPng(const AppSettings& settings, const LabelSpec
     });
 }
 
-ExportPlan ExportActions::exportSvg(const AppSettings& settings, const std::optional<SizeResult>& /*size*/) {
+ExportPlan ExportActions::exportSvg(const AppSettings& settings) {
     if (settings.labelOn)
         return ExportPlan::nothing("SVG export is for a single symbol; switch the label designer off to export one.");
     if (isCombo(settings.mode))

@@ -59,9 +59,8 @@ struct ExportActions {
     static ExportPlan exportPng(const AppSettings& settings, const LabelSpec* label = nullptr);
 
     // "code.svg": the single symbol only (not with the label designer on, nor in combined or serialized
-    // modes). The logo's square comes from the symbol itself (LogoGeometry); the size result is no
-    // longer read.
-    static ExportPlan exportSvg(const AppSettings& settings, const std::optional<SizeResult>& size);
+    // modes). The logo's square comes from the symbol itself (LogoGeometry).
+    static ExportPlan exportSvg(const AppSettings& settings);
 
     // Serialized modes: the batch sheets. Label designer on with a spec: "label.pdf", one page of the
     // designed label. Combined 1D + 2D mode: "label.pdf", one page of the combined label at its print

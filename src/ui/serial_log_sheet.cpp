@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/compose/serial_log.h"
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "core/model/serial_log.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 

@@ -147,8 +147,7 @@ bool StudioCommands::exportPng() {
 
 bool StudioCommands::exportSvg() {
     const auto settings = bridge_.workspace().appController.snapshot();
-    const auto size = bridge_.workspace().singleSize.get();
-    return finishExport(ExportActions::exportSvg(*settings, *size), "Export SVG");
+    return finishExport(ExportActions::exportSvg(*settings), "Export SVG");
 }
 
 bool StudioCommands::exportPdf() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/compose/batch_build.h"
-#include "core/model/serial_log.h"
+#include "core/compose/serial_log.h"
 
 namespace kavelo {
 namespace {
@@ -113,8 +113,17 @@ Batch pagedBatch(std::size_t n, PageFormat format) {
     return b;
 }
 
+AppSettings cellRun(AppMode mode = AppMode::twoDSerial) {
+    AppSettings s;
+    s.mode = mode;
+    s.labelOn = false;
+    return s;
+}
+
 TEST(SerialLogPaging, RowsLinkToThePageHoldingTheItem) {
     const std::optional<Batch> b = pagedBatch(25, PageFormat::a4);
+    const std::optional<PageFlow> paging = logPaging(cellRun(), LabelSpec{}, b);
+    ASSERT_TRUE(paging);
     ASSERT_EQ(b->perPage(), 10);
     ASSERT_EQ(b->pageCount(), 3);
     struct Case {
@@ -128,16 +137,18 @@ TEST(SerialLogPaging, RowsLinkToThePageHoldingTheItem) {
                           {20, "Page: 3 of 3", 2},
                           {24, "Page: 3 of 3", 2}};
     for (const auto& c : cases) {
-        EXPECT_EQ(pageLinkText(c.index, b), c.text);
-        EXPECT_EQ(pageLinkTarget(c.index, b), c.target);
+        const std::optional<PageLink> link = pageLink(c.index, paging);
+        ASSERT_TRUE(link) << c.index;
+        EXPECT_EQ(link->text, c.text);
+        EXPECT_EQ(link->page, c.target);
     }
 
     // No links without a batch, on a roll, or when everything fits one page.
     for (const std::optional<Batch>& none :
          {std::optional<Batch>{}, std::optional<Batch>{pagedBatch(25, PageFormat::flexo12in)},
           std::optional<Batch>{pagedBatch(10, PageFormat::a4)}}) {
-        EXPECT_FALSE(pageLinkText(0, none));
-        EXPECT_FALSE(pageLinkTarget(0, none));
+        EXPECT_FALSE(logPaging(cellRun(), LabelSpec{}, none));
+        EXPECT_FALSE(pageLink(0, logPaging(cellRun(), LabelSpec{}, none)));
     }
 }
 

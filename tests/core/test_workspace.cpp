@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/model/serial_log.h"
+#include "core/compose/serial_log.h"
 #include "core/state/workspace.h"
 
 namespace kavelo {

@@ -4,7 +4,7 @@
 // clang-format off
 #include "core/errors.h"
 #include "core/compose/batch_build.h"
-#include "core/model/serial_log.h"
+#include "core/compose/serial_log.h"
 #include "core/sizing/dpi.h"
 #include "render/batch_pdf.h"
 #include "render/raster_renderer.h"

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "core/compose/batch_build.h"
-#include "core/model/serial_log.h"
+#include "core/compose/serial_log.h"
 #include "core/sizing/sizer.h"
 #include "core/state/workspace.h"
 #include "export_support.h"
@@ -72,7 +72,7 @@ TEST(ExportDecisions, WhatEachCommandProducesInEachMode) {
             s.labelOn = labelOn;
             expectFile(ExportActions::exportPng(s, &spec), kPng);
 
-            const ExportPlan svg = ExportActions::exportSvg(s, sizeOf(s));
+            const ExportPlan svg = ExportActions::exportSvg(s);
             if (labelOn || isCombo(mode) || isSerialized(mode)) {
                 EXPECT_EQ(svg.outcome, ExportOutcome::nothing);
                 EXPECT_FALSE(svg.file);
@@ -180,6 +180,55 @@ TEST(ExportDecisions, CombinedLabelReadoutPngAndPdfAgreeToTheDot) {
     }
 }
 
+TEST(ExportDecisions, DesignedLabelReadoutIsTheLabelThatPrints) {
+    for (const AppMode mode : {AppMode::twoD, AppMode::oneD, AppMode::combo}) {
+        for (const double dpi : {203.0, 300.0, 600.0}) {
+            SCOPED_TRACE(std::string(name(mode)) + " " + std::to_string(dpi) + " dpi");
+            AppSettings s = inMode(mode);
+            s.labelOn = true;
+            s.dpi = dpi;
+            Workspace ws(s);
+            ws.labelSpec.mutate([](LabelSpec& l) {
+                l.wMm = 62.5;
+                l.hMm = 41;
+            });
+            const auto readout = ws.readout.get();
+            ASSERT_TRUE(readout->outer);
+            EXPECT_EQ(readout->description.rfind("Label 62.5 \u00d7 41.0 mm \u00b7 ", 0), 0u) << readout->description;
+
+            const LabelSpec& label = ws.labelSpec.state();
+            const ExportPlan png = ExportActions::exportPng(s, &label);
+            ASSERT_TRUE(png.produced()) << png.reason;
+            const auto file = test::readPng(png.file->bytes);
+            EXPECT_EQ(file.width, readout->outer->widthPx);
+            EXPECT_EQ(file.height, readout->outer->heightPx);
+
+            const auto pages = test::pdfPageSizes(ExportActions::exportPdf(s, sizeOf(s), &label).file->bytes);
+            ASSERT_EQ(pages.size(), 1u);
+            EXPECT_NEAR(pages[0].widthPt, readout->outer->widthMm * 72 / 25.4, 0.01);
+            EXPECT_NEAR(pages[0].heightPt, readout->outer->heightMm * 72 / 25.4, 0.01);
+        }
+    }
+}
+
+TEST(ExportDecisions, DesignedComboLabelLogsTheLinkItPrints) {
+    for (const bool serialize : {false, true}) {
+        SCOPED_TRACE(serialize ? "counter serial" : "no counter serial");
+        AppSettings s = inMode(AppMode::combo);
+        s.labelOn = true;
+        s.data.serialize = serialize;
+        Workspace ws(s);
+        const auto log = ws.serialLog.get();
+        ASSERT_EQ(log->size(), 1u);
+        const LabelSpec& label = ws.labelSpec.state();
+        const ExportPlan png = ExportActions::exportPng(s, &label);
+        ASSERT_TRUE(png.produced()) << png.reason;
+        const auto read = test::decodeAll(test::padded(test::readPng(png.file->bytes).image, 40));
+        EXPECT_NE(std::find(read.begin(), read.end(), log->front()), read.end())
+            << "logged " << log->front() << ", the label carries something else";
+    }
+}
+
 TEST(ExportDecisions, SingleSymbolFilesDecodeToThePayload) {
     AppSettings s = inMode(AppMode::twoD);
     s.rulersInExports = true;
@@ -200,7 +249,7 @@ TEST(ExportDecisions, SingleSymbolFilesDecodeToThePayload) {
     EXPECT_EQ(file.width, 246 + 154);
     EXPECT_EQ(test::decodeAll(file.image), std::vector<std::string>{kUrl});
 
-    const ExportPlan svg = ExportActions::exportSvg(s, sizeOf(s));
+    const ExportPlan svg = ExportActions::exportSvg(s);
     expectFile(svg, kSvg);
     EXPECT_EQ(test::decodeAll(test::padded(test::rasteriseSvg(svg.file->bytes), 100)), std::vector<std::string>{kUrl});
 }
@@ -229,8 +278,8 @@ TEST(ExportFailures, ReasonsAndNoPartialResult) {
     AppSettings s = inMode(AppMode::twoD);
     s.logoSideMm = 4;
     s.logoImagePath = badLogo;
-    for (const ExportPlan& plan : {ExportActions::exportPng(s), ExportActions::exportSvg(s, sizeOf(s)),
-                                   ExportActions::exportPdf(s, sizeOf(s), nullptr)}) {
+    for (const ExportPlan& plan :
+         {ExportActions::exportPng(s), ExportActions::exportSvg(s), ExportActions::exportPdf(s, sizeOf(s), nullptr)}) {
         EXPECT_EQ(plan.outcome, ExportOutcome::failed);
         EXPECT_FALSE(plan.file);
         EXPECT_NE(plan.reason.find("logo"), std::string::npos) << plan.reason;
@@ -241,7 +290,7 @@ TEST(ExportFailures, ReasonsAndNoPartialResult) {
 
     // A logo file that is gone: the exports go on without it (white dead-space, no logo elements).
     s.logoImagePath = dir + "/gone.png";
-    const ExportPlan svg = ExportActions::exportSvg(s, sizeOf(s));
+    const ExportPlan svg = ExportActions::exportSvg(s);
     ASSERT_TRUE(svg.produced());
     EXPECT_EQ(svg.file->bytes.find("<image"), std::string::npos);
     EXPECT_TRUE(ExportActions::exportPdf(s, sizeOf(s), nullptr).produced());
@@ -251,7 +300,7 @@ TEST(ExportFailures, ReasonsAndNoPartialResult) {
     lower.oneDSymbology = Symbology::code39;
     lower.data.kind = DataSourceKind::rawText;
     lower.data.rawText = "lowercase";
-    for (const ExportPlan& plan : {ExportActions::exportPng(lower), ExportActions::exportSvg(lower, sizeOf(lower)),
+    for (const ExportPlan& plan : {ExportActions::exportPng(lower), ExportActions::exportSvg(lower),
                                    ExportActions::exportPdf(lower, sizeOf(lower), nullptr)}) {
         EXPECT_EQ(plan.outcome, ExportOutcome::failed);
         EXPECT_FALSE(plan.file);

@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/compose/batch_build.h"
 #include "core/model/label_spec.h"
-#include "core/model/serial_log.h"
+#include "core/compose/serial_log.h"
 #include "render/label_export.h"
 #include "render/raster_renderer.h"
 // clang-format on

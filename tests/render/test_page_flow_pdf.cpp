@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/compose/batch_build.h"
 #include "core/model/page_flow.h"
-#include "core/model/serial_log.h"
+#include "core/compose/serial_log.h"
 #include "render/batch_pdf.h"
 #include "render/label_export.h"
 // clang-format on
@@ -139,13 +139,14 @@ TEST_P(PrintedFlow, EveryItemIsOnItsFlowPageInItsCell) {
             }
         }
     }
-    // The log's links name the same pages (the cells' flow is the one the log follows).
-    if (!c.labels) {
-        for (std::size_t i = 0; i < log.size(); ++i) {
-            EXPECT_EQ(pageLinkTarget(i, batch), seen[i].page) << log[i];
-            EXPECT_EQ(pageLinkText(i, batch),
-                      "Page: " + std::to_string(seen[i].page + 1) + " of " + std::to_string(flow.pageCount));
-        }
+    // The log's links name the same pages, for cells and label sheets alike.
+    const std::optional<PageFlow> paging = logPaging(s, LabelSpec{}, batch);
+    ASSERT_TRUE(paging);
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const std::optional<PageLink> link = pageLink(i, paging);
+        ASSERT_TRUE(link) << log[i];
+        EXPECT_EQ(link->page, seen[i].page) << log[i];
+        EXPECT_EQ(link->text, "Page: " + std::to_string(seen[i].page + 1) + " of " + std::to_string(flow.pageCount));
     }
 }
 

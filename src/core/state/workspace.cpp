@@ -1,7 +1,9 @@
 #include "core/state/workspace.h"
 
+#include <cmath>
+
+#include "core/compose/serial_log.h"
 #include "core/model/page_flow.h"
-#include "core/model/serial_log.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/sizer.h"
 #include "core/text.h"
@@ -89,6 +91,24 @@ Readout singleReadout(const AppSettings& s, const std::optional<SizeResult>& siz
     return r;
 }
 
+// With the label designer on, the exports write the designed label: its size is what prints, and the
+// symbols' own lines stay as the description of what the label carries.
+Readout labelReadout(const AppSettings& s, const LabelSpec& label, Readout symbols) {
+    if (!(std::isfinite(label.wMm) && std::isfinite(label.hMm) && label.wMm > 0 && label.hMm > 0)) return symbols;
+    const double dpi = s.safeDpi();
+    // The label image is whole dots, and its PDF page is that image: millimetres follow from the dots.
+    PhysicalSize outer;
+    outer.widthPx = Dpi::dots(label.wMm, dpi);
+    outer.heightPx = Dpi::dots(label.hMm, dpi);
+    outer.widthMm = static_cast<double>(outer.widthPx) / dpi * 25.4;
+    outer.heightMm = static_cast<double>(outer.heightPx) / dpi * 25.4;
+    outer.dpi = dpi;
+    symbols.outer = outer;
+    symbols.description = "Label " + text::fixed(label.wMm, 1) + " \u00d7 " + text::fixed(label.hMm, 1) +
+                          " mm \u00b7 " + symbols.description;
+    return symbols;
+}
+
 }  // namespace
 
 Workspace::Workspace(AppSettings initial)
@@ -132,8 +152,9 @@ Workspace::Workspace(AppSettings initial)
       readout([this] {
           const AppSettings& s = settings();
           if (isSerialized(s.mode)) return serializedReadout(s, labelSpec.state(), *batch.get());
-          if (s.mode == AppMode::combo) return comboReadout(*combinedLabel.get());
-          return singleReadout(s, *singleSize.get());
+          Readout r =
+              s.mode == AppMode::combo ? comboReadout(*combinedLabel.get()) : singleReadout(s, *singleSize.get());
+          return s.labelOn && r.outer ? labelReadout(s, labelSpec.state(), std::move(r)) : r;
       }) {
     for (Node* d : std::initializer_list<Node*>{&batch, &combinedLabel, &singleSize, &serialLog, &logoShareUsed,
                                                 &autoLogoSide, &readout})

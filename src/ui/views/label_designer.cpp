@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,59 +26,6 @@ constexpr double kHandlePx = 9;
 
 bool isSymbolKey(const std::string& key) {
     return key == "twoD" || key == "oneD";
-}
-
-// Dashes of 6 px every 10.5 px along one clockwise contour from the top-left corner, through the
-// corners, inside `rect`.
-void dashedRect(QPainter& painter, const QRectF& rect, const QColor& colour, double strokePx) {
-    const QRectF r = rect.adjusted(strokePx / 2, strokePx / 2, -strokePx / 2, -strokePx / 2);
-    QPainterPath path;
-    path.moveTo(r.topLeft());
-    path.lineTo(r.topRight());
-    path.lineTo(r.bottomRight());
-    path.lineTo(r.bottomLeft());
-    path.closeSubpath();
-    QPen pen(colour, strokePx, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setDashPattern({6 / strokePx, 4.5 / strokePx});
-    painter.save();
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    painter.restore();
-}
-
-// The label image's text rule: centred in `width`, wrapping at words (anywhere within a long word),
-// the top at `top`.
-void paintCentred(QPainter& painter, const QString& text, const QFont& font, double left, double top, double width) {
-    if (text.isEmpty()) return;
-    QTextLayout layout(text, font, painter.device());
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    painter.save();
-    painter.setPen(Qt::black);
-    layout.draw(&painter, QPointF(left, top));
-    painter.restore();
-}
-
-QFont sansPixels(double sizePx, const QPaintDevice* device, int weight) {
-    QFont font(QStringLiteral("Nimbus Sans"));
-    font.setStyleHint(QFont::Helvetica);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
-    font.setPointSizeF(std::max(0.01, sizePx * 72.0 / dpi));
-    return font;
 }
 
 QImage loadImage(const std::optional<std::string>& path) {
@@ -356,24 +301,25 @@ void LabelDesigner::paintCanvas(QPainter& painter, const QRect& area) {
     }
     if (drawn_.titleOn && !drawn_.title.empty()) {
         if (const ElRect* r = drawn_.el.find("title"))
-            paintCentred(painter, QString::fromStdString(drawn_.title),
-                         sansPixels(titleFontMm(r->h) * s, painter.device(), 600), origin.x() + r->x * s,
-                         origin.y() + r->y * s, r->w * s);
+            paintCentredText(painter, QString::fromStdString(drawn_.title),
+                             sansFont(titleFontMm(r->h) * s, painter.device(), 600), origin.x() + r->x * s,
+                             origin.y() + r->y * s, r->w * s);
     }
     if (drawn_.hriOn) {
         if (const ElRect* r = drawn_.el.find("hri"))
-            paintCentred(painter, QString::fromStdString(texts_.hri),
-                         monospaceFont(hriFontMmFor(drawn_, r->h) * s, painter.device()), origin.x() + r->x * s,
-                         origin.y() + r->y * s, r->w * s);
+            paintCentredText(painter, QString::fromStdString(texts_.hri),
+                             monospaceFont(hriFontMmFor(drawn_, r->h) * s, painter.device()), origin.x() + r->x * s,
+                             origin.y() + r->y * s, r->w * s);
     }
     painter.restore();
 
-    if (drawn_.frameShown) dashedRect(painter, label, kFrameColour, std::max(drawn_.wMm * 0.002 * s, 1.0));
+    if (drawn_.frameShown)
+        paintDashedFrame(painter, label, std::max(drawn_.wMm * 0.002 * s, 1.0), 6, 4.5, kFrameColour);
     const auto& selected = bridge_.workspace().labelSelection.state();
     if (selected && labelElementShown(drawn_, *selected, settings_.mode)) {
         if (const ElRect* r = drawn_.el.find(*selected)) {
             const QRectF box = target(*r);
-            dashedRect(painter, box, kSelectionColour, 1.2);
+            paintDashedFrame(painter, box, 1.2, 6, 4.5, kSelectionColour);
             painter.fillRect(QRectF(box.right() - kHandlePx, box.bottom() - kHandlePx, kHandlePx, kHandlePx),
                              kSelectionColour);
         }

@@ -66,25 +66,17 @@ void judge(const QImage& image, const std::vector<Target>& targets, ScanVerdict&
     }
 }
 
-EncodeConfig labelSymbol(Symbology symbology, const std::string& data, bool elementString) {
-    EncodeConfig c;
-    c.symbology = symbology;
-    c.data = data;
-    c.gs1ElementString = elementString;
-    return c;
-}
-
 // The symbols a designed label shows for one serial (or the workspace's own data), with the payloads
 // they must carry.
 std::vector<Target> labelTargets(const AppSettings& s, const LabelSpec& arranged, const std::string& twoD,
                                  const std::string& oneD, bool oneDElementString, const std::string& prefix) {
     std::vector<Target> out;
     if (labelElementShown(arranged, "twoD", s.mode) && arranged.el.contains("twoD") && !twoD.empty()) {
-        const EncodeConfig c = labelSymbol(s.twoDSymbology, twoD, false);
+        const EncodeConfig c = s.encodeConfig(s.twoDSymbology, twoD, false);
         out.push_back({subjectOf(c, prefix), c});
     }
     if (labelElementShown(arranged, "oneD", s.mode) && arranged.el.contains("oneD") && !oneD.empty()) {
-        const EncodeConfig c = labelSymbol(s.oneDSymbology, oneD, oneDElementString);
+        const EncodeConfig c = s.encodeConfig(s.oneDSymbology, oneD, oneDElementString, PrintUse::withoutLogo);
         out.push_back({subjectOf(c, prefix), c});
     }
     return out;

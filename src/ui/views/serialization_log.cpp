@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/model/serial_log.h"
+#include "core/compose/serial_log.h"
 #include "ui/serial_log_sheet.h"
 #include "ui/theme.h"
 

@@ -1,8 +1,10 @@
-#include "core/model/serial_log.h"
+#include "core/compose/serial_log.h"
 
 #include <charconv>
 #include <cmath>
 
+#include "core/errors.h"
+#include "core/model/label_spec.h"
 #include "core/model/page_flow.h"
 #include "core/text.h"
 
@@ -13,12 +15,6 @@ namespace {
 std::optional<PageFlow> pagedOnly(PageFlow flow) {
     if (flow.continuous || flow.pageCount < 2 || flow.perPage < 1) return std::nullopt;
     return flow;
-}
-
-// The batch's cell flow, when the log links its rows to pages: the pages the batch PDF prints.
-std::optional<PageFlow> paging(const std::optional<Batch>& batch) {
-    if (!batch) return std::nullopt;
-    return pagedOnly(batch->flow());
 }
 
 void appendNumber(std::string& out, std::size_t n) {
@@ -43,6 +39,16 @@ std::vector<std::string> serialLogEntries(const AppSettings& settings, const std
             } else {
                 out.push_back(item.serial());
             }
+        }
+        return out;
+    }
+    // With the designer on, the export is the designed label: list the 2D text it prints (without a
+    // counter serial unless the data source adds one), not the combined label's.
+    if (isCombo(settings.mode) && settings.labelOn) {
+        try {
+            out.push_back(labelTextsFor(settings).twoD);
+        } catch (const Error&) {
+            // An identifier the label cannot print: nothing to log, as when the data does not resolve.
         }
         return out;
     }
@@ -77,22 +83,6 @@ std::string logRowText(std::size_t index, std::size_t count, const std::string& 
     if (width.size() > number.size()) out.assign(width.size() - number.size(), ' ');
     out.append(number).append(".  ").append(entry);
     return out;
-}
-
-std::optional<std::string> pageLinkText(std::size_t index, const std::optional<Batch>& batch) {
-    const auto pg = paging(batch);
-    if (!pg) return std::nullopt;
-    std::string out = "Page: ";
-    appendNumber(out, static_cast<std::size_t>(pg->position(index).page) + 1);
-    out.append(" of ");
-    appendNumber(out, static_cast<std::size_t>(pg->pageCount));
-    return out;
-}
-
-std::optional<int> pageLinkTarget(std::size_t index, const std::optional<Batch>& batch) {
-    const auto pg = paging(batch);
-    if (!pg) return std::nullopt;
-    return pg->position(index).page;
 }
 
 PageFlow printedFlow(const AppSettings& settings, const LabelSpec& label, const Batch& batch) {

@@ -29,11 +29,6 @@ std::string fullLogText(const std::vector<std::string>& entries);
 // `count`, then ".  " and the entry.
 std::string logRowText(std::size_t index, std::size_t count, const std::string& entry);
 
-// The paging link of entry `index` ("Page: 3 of 3") and the page index it turns to; none unless the
-// batch spans two or more fixed pages.
-std::optional<std::string> pageLinkText(std::size_t index, const std::optional<Batch>& batch);
-std::optional<int> pageLinkTarget(std::size_t index, const std::optional<Batch>& batch);
-
 // The pages the batch export writes for this run: label sheets of the designed label when the label
 // designer is on, the run's own cells otherwise. The readout counts these pages and the log links to
 // them, so neither can describe a document other than the one that prints.
