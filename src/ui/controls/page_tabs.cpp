@@ -69,7 +69,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = theme::appIsDark();
+        // The widget's own palette, not the application's: inside the always-light preview the tabs stay light.
+        const bool dark = theme::isDark(palette());
         QColor fill = current_ ? theme::accent() : QColor(dark ? "#3a3c42" : "#e6e8ec");
         if (!current_ && underMouse()) fill = dark ? fill.lighter(125) : fill.darker(107);
         if (isDown()) fill = dark ? fill.lighter(115) : fill.darker(110);
@@ -112,7 +113,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = theme::appIsDark();
+        // The widget's own palette, not the application's: inside the always-light preview the tabs stay light.
+        const bool dark = theme::isDark(palette());
         if (isEnabled() && (underMouse() || isDown())) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(dark ? "#3a3c42" : "#e6e8ec"));
