@@ -201,13 +201,7 @@ std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional
     // (the lines as the font wraps them), as the preview draws them, so a row sits at or above the slot
     // the flow keeps for it. Should the measured rows outgrow a sheet (the estimate fell short), nothing
     // is printed rather than items on pages the log does not name; a roll grows to hold them.
-    if (!flow.fitsAcross()) {
-        const std::size_t shown = std::min<std::size_t>(flow.columns, cells.size());
-        throw FormatError("A row of " + std::to_string(shown) + (shown == 1 ? " cell" : " cells") + " is " +
-                          text::fixed(flow.rowWidthMm(), 1) + " mm wide, but the page holds only " +
-                          text::fixed(flow.contentWidthMm(), 1) +
-                          " mm between its margins. Choose a wider page, fewer columns or smaller symbols.");
-    }
+    if (auto problem = cellRowProblem(flow)) throw FormatError(*problem);
     const PageMargins& margins = flow.input.margins;
     const double slotMarginMm = flow.input.gapMm / 2;
     const double sheetContentBottom = flow.pageHeightMm - margins.bottom;

@@ -20,14 +20,37 @@ std::string f5(double v) {
     return text::fixed(v, 5);
 }
 
+// Characters XML 1.0 forbids (C0 controls other than tab, line feed and carriage return; U+FFFE and
+// U+FFFF) would make every XML reader reject the file. The caption shows them as U+FFFD; the symbol
+// itself still carries the real data.
+std::string xmlCharsOnly(const std::string& s) {
+    static const std::string kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            out += kReplacement;
+        } else if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+                   (static_cast<unsigned char>(s[i + 2]) == 0xBE || static_cast<unsigned char>(s[i + 2]) == 0xBF)) {
+            out += kReplacement;
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // Text inside the symbol's own drawing: every character that could end an attribute or a tag.
 std::string escapeHtml(const std::string& s) {
     return text::escapeChars(
-        s, {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}, {'/', "&#47;"}});
+        xmlCharsOnly(s),
+        {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}, {'/', "&#47;"}});
 }
 
 std::string escapeText(const std::string& s) {
-    return text::escapeChars(s, {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}});
+    return text::escapeChars(xmlCharsOnly(s), {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}});
 }
 
 std::string base64(const std::string& bytes) {

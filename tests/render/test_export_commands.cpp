@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "core/compose/batch_build.h"
@@ -227,6 +228,22 @@ TEST(ExportDecisions, DesignedComboLabelLogsTheLinkItPrints) {
         EXPECT_NE(std::find(read.begin(), read.end(), log->front()), read.end())
             << "logged " << log->front() << ", the label carries something else";
     }
+}
+
+TEST(ExportDecisions, ASaturatedColumnCountIsCountedAndRefusedAlikeByReadoutAndExport) {
+    AppSettings s = inMode(AppMode::twoDSerial);
+    s.batchCount = 24;
+    s.batchColumns = std::numeric_limits<int>::max();
+    Workspace ws(s);
+    const auto readout = ws.readout.get();
+    EXPECT_NE(readout->description.find("Grid 24 \u00d7 "), std::string::npos) << readout->description;
+    EXPECT_EQ(readout->description.find('-'), std::string::npos) << "no negative counts: " << readout->description;
+
+    const ExportPlan pdf = ExportActions::exportPdf(s, sizeOf(s), nullptr);
+    ASSERT_FALSE(pdf.produced());
+    EXPECT_NE(pdf.reason.find("A row of 24 cells"), std::string::npos) << pdf.reason;
+    EXPECT_NE(std::find(readout->warnings.begin(), readout->warnings.end(), pdf.reason), readout->warnings.end())
+        << "the readout warns with the export's own reason";
 }
 
 TEST(ExportDecisions, SingleSymbolFilesDecodeToThePayload) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 #include <regex>
 
 #include "core/errors.h"
@@ -85,6 +86,31 @@ TEST(SvgStructure, TextIsEscaped) {
                                                    LabelCaption{"a&b<c>d\"e'f", ""}, std::nullopt);
     EXPECT_NE(svg.find(">A&#47;B&quot;C&#39;D&amp;&lt;&gt;</tspan>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(">a&amp;b&lt;c&gt;d\"e'f</text>"), std::string::npos);
+}
+
+TEST(SvgStructure, ControlCharactersNeverBreakTheXml) {
+    const std::string data = std::string(
+        "A\x01"
+        "B\x1b"
+        "C",
+        5);
+    const std::string svg =
+        SvgExporter::exportSvg(configFor(Symbology::qrCode, data), LabelCaption::hri(data), std::nullopt);
+    QXmlStreamReader xml(QByteArray::fromStdString(svg));
+    while (!xml.atEnd()) xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_NE(svg.find("A\uFFFDB\uFFFDC"), std::string::npos) << "the caption shows what it cannot hold as U+FFFD";
+    // The symbol still carries the real characters.
+    const QImage image = test::rasteriseSvg(svg, 1200);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(test::decodeAll(test::padded(image, 120)), std::vector<std::string>{data});
+
+    const std::string withNul = std::string("x\0y", 3);
+    const std::string nulSvg =
+        SvgExporter::exportSvg(configFor(Symbology::code128, "xy"), LabelCaption::hri(withNul), std::nullopt);
+    QXmlStreamReader nulXml(QByteArray::fromStdString(nulSvg));
+    while (!nulXml.atEnd()) nulXml.readNext();
+    EXPECT_FALSE(nulXml.hasError()) << nulXml.errorString().toStdString();
 }
 
 TEST(SvgStructure, NumbersAreShortestRoundTrip) {

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "core/text.h"
+
 namespace kavelo {
 
 namespace {
@@ -42,9 +44,12 @@ PageFlow PageFlow::of(const PageGeometryInput& in) {
 
     const double across =
         sheet.widthMm - in.margins.left - in.margins.right + (in.gapsOnlyBetweenColumns ? in.gapMm : 0);
-    f.columns = in.columnsSetting > 0 ? in.columnsSetting : fitting(across, f.pitchXMm);
-
     const auto n = static_cast<long long>(in.itemCount);
+    // More columns than items change nothing on paper but the counts: a saturated setting would promise
+    // billions of cells a page.
+    f.columns = in.columnsSetting > 0 ? clampedInt(std::min<long long>(in.columnsSetting, std::max<long long>(n, 1)))
+                                      : fitting(across, f.pitchXMm);
+
     const long long cols = f.columns;
     if (f.continuous) {
         f.rows = n > 0 ? clampedInt((n + cols - 1) / cols) : 1;
@@ -81,6 +86,15 @@ double PageFlow::rowWidthMm() const {
 
 bool PageFlow::fitsAcross() const {
     return rowWidthMm() <= contentWidthMm() + kFlowToleranceMm;
+}
+
+std::optional<std::string> cellRowProblem(const PageFlow& flow) {
+    if (flow.fitsAcross()) return std::nullopt;
+    const int shown = flow.columns;
+    return "A row of " + std::to_string(shown) + (shown == 1 ? " cell" : " cells") + " is " +
+           text::fixed(flow.rowWidthMm(), 1) + " mm wide, but the page holds only " +
+           text::fixed(flow.contentWidthMm(), 1) +
+           " mm between its margins. Choose a wider page, fewer columns or smaller symbols.";
 }
 
 }  // namespace kavelo

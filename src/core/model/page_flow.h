@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "core/model/batch_types.h"
 
@@ -85,5 +87,9 @@ struct PageFlow {
     // single cell is wider than the page; a column setting may not.
     bool fitsAcross() const;
 };
+
+// Why a run's cells cannot print on this flow's pages (a row wider than the page holds), or none. The
+// batch PDF refuses with this reason and the readout warns with it.
+std::optional<std::string> cellRowProblem(const PageFlow& flow);
 
 }  // namespace kavelo

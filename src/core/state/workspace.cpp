@@ -51,8 +51,7 @@ Readout serializedReadout(const AppSettings& s, const LabelSpec& label, const st
                     " page(s) \u00b7 " + std::to_string(batch->items.size()) + " codes";
     r.fits = result.fits;
     if (!result.fits) r.warnings.push_back("Data does not fit the chosen symbol.");
-    if (s.labelOn)
-        if (auto problem = labelSheetProblem(flow)) r.warnings.push_back(*problem);
+    if (auto problem = s.labelOn ? labelSheetProblem(flow) : cellRowProblem(flow)) r.warnings.push_back(*problem);
     if (batch->twoDSize)
         r.warnings.insert(r.warnings.end(), batch->twoDSize->warnings.begin(), batch->twoDSize->warnings.end());
     if (batch->oneDSize)
