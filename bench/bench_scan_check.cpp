@@ -51,12 +51,3 @@ BENCHMARK_CAPTURE(editToVerdict, combo, AppMode::combo)->UseManualTime()->Unit(b
 BENCHMARK_CAPTURE(editToVerdict, comboSerial24, AppMode::comboSerial)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
