@@ -1,6 +1,7 @@
 // A full 2000-item combined run (QR Code with the Digital Link over GS1-128 with the element string)
-// written as batch cells on A4 and on a continuous roll, and as designed label sheets on A4. Rulers are
-// on, as the workspace starts; KAVELO_BENCH_NO_RULERS=1 leaves them off.
+// written as batch cells on A4 and on a continuous roll, and as designed label sheets on A4 (the default
+// label, and 50 × 30 mm labels: 84 pages). Rulers are on, as the workspace starts;
+// KAVELO_BENCH_NO_RULERS=1 leaves them off. The "bytes" counter is the size of the PDF written.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -27,7 +28,7 @@ AppSettings run(PageFormat format) {
 }
 
 // Writes the run as batch cells, or as designed label sheets when the label designer is on.
-void writeBatch(benchmark::State& state, PageFormat format, bool labelSheets) {
+void writeBatch(benchmark::State& state, PageFormat format, bool labelSheets, const LabelSpec& label = {}) {
     AppSettings s = run(format);
     s.labelOn = labelSheets;
     const std::optional<Batch> batch = buildBatchFor(s);
@@ -38,11 +39,11 @@ void writeBatch(benchmark::State& state, PageFormat format, bool labelSheets) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string pdf =
-            labelSheets ? LabelExport::sheetPdf(s, LabelSpec{}, *batch) : BatchPdf::build(*batch, s.rulersInExports);
+            labelSheets ? LabelExport::sheetPdf(s, label, *batch) : BatchPdf::build(*batch, s.rulersInExports);
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.data());
     }
-    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["items"] = static_cast<double>(batch->items.size());
 }
 
@@ -55,10 +56,17 @@ void BM_BatchPdfRoll(benchmark::State& state) {
 void BM_LabelSheetsA4(benchmark::State& state) {
     writeBatch(state, PageFormat::a4, true);
 }
+void BM_LabelSheetsA4Small(benchmark::State& state) {
+    LabelSpec label;
+    label.wMm = 50;
+    label.hMm = 30;
+    writeBatch(state, PageFormat::a4, true, label);
+}
 
 BENCHMARK(BM_BatchPdfA4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BatchPdfRoll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LabelSheetsA4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LabelSheetsA4Small)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

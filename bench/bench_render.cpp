@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <string>
 
+#include "core/model/caption.h"
 #include "core/model/encode_config.h"
 #include "render/raster_renderer.h"
 
@@ -53,11 +54,24 @@ void renderAndPng(benchmark::State& state, const EncodeConfig& config) {
     state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
+// The export as the CLI makes it: the symbol with its default caption (the data, wrapped under it).
+void exportPng(benchmark::State& state, const EncodeConfig& config) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string png =
+            RasterRenderer::toPng(RasterRenderer::render(config, kavelo::LabelCaption::hri(config.data)), config.dpi);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+
 BENCHMARK_CAPTURE(renderOnly, qr_v40_H_1200dpi, largestQr())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(renderAndPng, qr_v40_H_1200dpi, largestQr())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(renderOnly, gs1_128_1200dpi, gs1_128At1200())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(renderAndPng, gs1_128_1200dpi, gs1_128At1200())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(renderAndPng, qr_default_300dpi, defaultQr())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportPng, qr_v40_H_1200dpi_caption, largestQr())->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

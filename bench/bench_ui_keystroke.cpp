@@ -76,7 +76,9 @@ void typeIntoSerialUntilPreviewPaints(benchmark::State& state, AppMode mode, int
     initial.batchCount = count;
     // Every run types serials of its own, so that no symbol comes from an earlier run's cache.
     static int run = 0;
-    initial.data.serial = "R" + std::to_string(++run) + "-1";
+    // Appended, not "R" + std::to_string(…): GCC 12 at -O3 reports a false overlap (-Wrestrict) when
+    // a literal is prepended to a temporary string.
+    initial.data.serial = std::string("R").append(std::to_string(++run)).append("-1");
     Workspace ws(initial);
     ui::StoreBridge bridge(ws);
     ui::NativeDialogs dialogs;
@@ -142,7 +144,8 @@ void editSerialUntilPaneAlonePaints(benchmark::State& state, AppMode mode, int c
     initial.mode = mode;
     initial.batchCount = count;
     static int run = 0;
-    const std::string serial = "P" + std::to_string(++run) + "-";
+    // Appended for the reason given above.
+    const std::string serial = std::string("P").append(std::to_string(++run)).append("-");
     initial.data.serial = serial + "0";
     Workspace ws(initial);
     ui::StoreBridge bridge(ws);

@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "core/compose/batch_build.h"
 #include "core/compose/serial_log.h"
 #include "core/errors.h"
+#include "core/gs1/sgtin.h"
 #include "core/model/symbology.h"
 #include "core/project/project_io.h"
 #include "core/state/workspace.h"
 
 #ifdef KAVELO_HAVE_RENDER
 #include <QGuiApplication>
+#include <QStringList>
+#include <algorithm>
 
 #include "render/export_commands.h"
 #endif
@@ -26,16 +30,19 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  kavelo-cli readout [PROJECT|-] [--json]\n"
     "  kavelo-cli log     [PROJECT|-]\n"
-    "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT]\n"
+    "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT] [--epc-hex]\n"
     "  kavelo-cli export  [PROJECT|-] (--png | --svg | --pdf) OUT\n"
     "  kavelo-cli --help | --version\n"
     "\n"
     "PROJECT is a project file (.kavelo or .json); - reads it from standard input; without it the\n"
     "default workspace is used.\n"
     "  readout   the size readout of the workspace's mode (--json: one JSON object)\n"
-    "  log       the serialization log, one numbered entry per line (number, tab, entry)\n"
+    "  log       the serialization log, one numbered entry per line (number, tab, entry; a tab and the\n"
+    "            EPC binary in hex after an SGTIN-96 tag URI); a run with an item that cannot be minted\n"
+    "            is refused with the reason\n"
     "  payload   the payload the workspace encodes; --symbology (qrCode, dataMatrix, gs1_128, code128,\n"
-    "            code39, ean13, ean8, upcA) gives what that symbology carries, --serial another serial\n"
+    "            code39, ean13, ean8, upcA) gives what that symbology carries, --serial another serial;\n"
+    "            --epc-hex adds a tab and the SGTIN-96 tag URI's 96-bit EPC binary as 24 hex digits\n"
     "  export    what the studio's PNG, SVG or PDF command produces for the workspace, written to OUT\n"
     "Exit status: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.\n";
 
@@ -45,6 +52,7 @@ struct Args {
     bool json = false;
     std::optional<std::string> symbology;
     std::optional<std::string> serial;
+    bool epcHex = false;
     std::string exportKind;  // "png", "svg" or "pdf"
     std::optional<std::string> out;
 };
@@ -95,6 +103,11 @@ int runReadout(const Workspace& ws, bool json) {
 }
 
 int runLog(const Workspace& ws) {
+    if (isSerialized(ws.settings().mode))
+        if (auto problem = runProblem(ws.settings())) {
+            std::cerr << "kavelo-cli: " << *problem << "\n";
+            return 1;
+        }
     // Byte for byte what "Copy all" copies: no line feed after the last entry.
     std::cout << fullLogText(*ws.serialLog.get());
     return 0;
@@ -109,7 +122,15 @@ int runPayload(const Workspace& ws, const Args& args) {
             std::cerr << *r.error << "\n";
             return 1;
         }
-        std::cout << *r.payload << "\n";
+        if (!args.epcHex) {
+            std::cout << *r.payload << "\n";
+            return 0;
+        }
+        if (data.kind != DataSourceKind::sgtin || data.sgtinFormat != SgtinFormat::sgtin96 || !data.serialize) {
+            std::cerr << "kavelo-cli: the EPC binary is made from an SGTIN-96 tag URI; the payload is not one\n";
+            return 1;
+        }
+        std::cout << *r.payload << "\t" << Sgtin::epcBinaryHex(*r.payload) << "\n";
         return 0;
     }
     const auto symbology = byName<Symbology>(kSymbologies, *args.symbology);
@@ -134,9 +155,16 @@ int runPayload(const Workspace& ws, const Args& args) {
 int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
     // Text layout needs a GUI application object; no display is needed to render into images.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Standard error carries our one-line reasons; Qt's chatter about the environment is not for scripts.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << "\n";
+    // Standard error carries our one-line reasons. Qt's warnings about drawing pass through as well:
+    // one of them (an image it could not allocate, a painter that would not start) may be why an
+    // export looks wrong. Its chatter about the environment is not for scripts.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        static const QStringList drawing{"QImage", "QPainter", "QPdf", "QFont", "QTextDocument", "QRasterPaintEngine"};
+        const bool aboutDrawing =
+            std::any_of(drawing.begin(), drawing.end(), [&](const QString& p) { return message.startsWith(p); }) ||
+            QLatin1String(context.category ? context.category : "").startsWith(QLatin1String("qt.gui.imageio"));
+        if (type == QtCriticalMsg || type == QtFatalMsg || (type == QtWarningMsg && aboutDrawing))
+            std::cerr << "kavelo-cli: " << message.toStdString() << "\n";
     });
     QGuiApplication app(argc, argv);
     const LabelSpec* label = &ws.labelSpec.state();
@@ -191,6 +219,8 @@ int main(int argc, char** argv) {
         const std::string& w = words[i];
         if (w == "--json" && args.command == "readout") {
             args.json = true;
+        } else if (w == "--epc-hex" && args.command == "payload") {
+            args.epcHex = true;
         } else if ((w == "--symbology" || w == "--serial") && args.command == "payload") {
             if (i + 1 >= words.size()) return usageError(w + " needs a value");
             (w == "--symbology" ? args.symbology : args.serial) = words[++i];
@@ -207,6 +237,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (args.epcHex && args.symbology)
+        return usageError("--epc-hex is for the workspace's own SGTIN-96 payload, not with --symbology");
     if (args.command == "export" && args.exportKind.empty())
         return usageError("export needs --png, --svg or --pdf with an output path");
 

@@ -1,6 +1,8 @@
 #include "core/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "core/errors.h"
@@ -54,6 +57,86 @@ std::string errnoText(int err) {
     return std::generic_category().message(err);
 }
 
+// Every temporary of a target is named ".<name>.tmp-<pid>-<n>": the pid tells whether the process
+// that made it may still finish its save. The names are built in steps rather than with operator+ on
+// temporaries, which GCC 12 misreads as overlapping copies (-Wrestrict) at -O3.
+std::string tempPrefix(const std::string& name) {
+    std::string prefix;
+    prefix.reserve(name.size() + 6);
+    prefix += '.';
+    prefix += name;
+    prefix += ".tmp-";
+    return prefix;
+}
+
+std::string nextTempPath(const std::filesystem::path& dir, const std::string& prefix) {
+    static std::atomic<unsigned> counter{0};
+    std::string leaf = prefix;
+    leaf += std::to_string(::getpid());
+    leaf += '-';
+    leaf += std::to_string(counter++);
+    return (dir / leaf).string();
+}
+
+// A run of decimal digits as our own names write them (no sign, no leading zero), or -1.
+long plainNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) return -1;
+    long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The pid in a temporary's name "<prefix><pid>-<n>", or 0 when the name is not exactly that.
+pid_t tempOwner(std::string_view leaf, std::string_view prefix) {
+    if (leaf.substr(0, prefix.size()) != prefix) return 0;
+    leaf.remove_prefix(prefix.size());
+    const std::size_t dash = leaf.find('-');
+    if (dash == std::string_view::npos || plainNumber(leaf.substr(dash + 1)) < 0) return 0;
+    const long pid = plainNumber(leaf.substr(0, dash));
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+}
+
+// A save killed after naming its temporary leaves it behind; the next save of the same target removes
+// those whose process is gone. A live process may still rename its own, and other names are not ours.
+void removeStaleTemps(const std::filesystem::path& dir, const std::string& prefix) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t owner = tempOwner(entry->d_name, prefix);
+        if (owner == 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// An unnamed file in `dir`, or -1 where the file system or kernel has no O_TMPFILE.
+int openUnnamed(const std::filesystem::path& dir) {
+#ifdef O_TMPFILE
+    return ::open(dir.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+#else
+    (void)dir;
+    return -1;
+#endif
+}
+
+// Gives the unnamed file `fd` a fresh temporary name in `dir` (stored in `tmp`). False when it cannot
+// be linked here (no /proc, and no right to AT_EMPTY_PATH): the caller then writes a named file.
+bool nameUnnamed(int fd, const std::filesystem::path& dir, const std::string& prefix, std::string& tmp) {
+    std::string self = "/proc/self/fd/";
+    self += std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = nextTempPath(dir, prefix);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno == EEXIST) continue;
+        if (::linkat(fd, "", AT_FDCWD, tmp.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 Result<std::string> readFileLimited(const std::string& path, std::size_t maxBytes) {
@@ -92,7 +175,13 @@ Result<std::string> readFileLimited(const std::string& path, std::size_t maxByte
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
-    auto failure = [&path](int err) { return FileError("Could not write " + path + ": " + errnoText(err), path); };
+    auto failure = [&path](const std::string& why) {
+        std::string message = "Could not write ";
+        message += path;
+        message += ": ";
+        message += why;
+        return FileError(message, path);
+    };
 
     fs::path target(path);
     std::error_code ec;
@@ -101,44 +190,55 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
         fs::path resolved = fs::weakly_canonical(target, ec);
         if (!ec) target = resolved;
     }
-    if (target.filename().empty()) throw FileError("Could not write " + path + ": not a file name", path);
+    if (target.filename().empty()) throw failure("not a file name");
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
-    // The temporary file lives next to the target so that the final rename stays on one file system.
-    static std::atomic<unsigned> counter{0};
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(counter++)))
-                  .string();
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw failure(errno);
-
-    Fd file(fd);
-    auto abandon = [&](int err) {
-        file.close();
-        ::unlink(tmp.c_str());
-        return failure(err);
-    };
-    if (!writeAll(file.get(), bytes)) throw abandon(errno);
+    // The rename would put a regular file in place of a device or FIFO (root exporting to /dev/null
+    // would lose the device), so only a regular file or a new name can be replaced.
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(file.get(), existing.st_mode & 07777);  // keep the permissions of the file replaced
-    }
-    if (::fsync(file.get()) != 0) throw abandon(errno);
-    if (file.close() != 0) {
-        const int err = errno;
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    if (replacing && !S_ISREG(existing.st_mode)) throw failure("not a regular file");
+
+    // The temporary file lives next to the target so that the final rename stays on one file system.
+    const std::string prefix = tempPrefix(target.filename().string());
+    removeStaleTemps(dir, prefix);
+
+    // The whole content, with the permissions of the file replaced, flushed to disk; 0 or an errno.
+    auto fill = [&](int fd) -> int {
+        if (!writeAll(fd, bytes)) return errno;
+        if (replacing) ::fchmod(fd, existing.st_mode & 07777);
+        return ::fsync(fd) == 0 ? 0 : errno;
+    };
+    auto unlinkAndFail = [&](const std::string& tmp, int err) {
         ::unlink(tmp.c_str());
-        throw failure(err);
+        return failure(errnoText(err));
+    };
+
+    // Preferably the content is written to an unnamed file, which disappears with a killed process;
+    // it gets its temporary name only for the moment before the rename.
+    std::string tmp;
+    bool named = false;
+    if (Fd unnamed(openUnnamed(dir)); unnamed.get() >= 0) {
+        if (const int err = fill(unnamed.get())) throw failure(errnoText(err));
+        named = nameUnnamed(unnamed.get(), dir, prefix, tmp);
+        if (named && unnamed.close() != 0) throw unlinkAndFail(tmp, errno);
     }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw failure(err);
+    if (!named) {
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            tmp = nextTempPath(dir, prefix);
+            fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) throw failure(errnoText(errno));
+        Fd file(fd);
+        if (const int err = fill(file.get())) {
+            file.close();
+            throw unlinkAndFail(tmp, err);
+        }
+        if (file.close() != 0) throw unlinkAndFail(tmp, errno);
     }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) throw unlinkAndFail(tmp, errno);
     // Make the rename itself durable; a failure here leaves a complete file either way.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

@@ -9,8 +9,12 @@ namespace kavelo {
 
 // Replaces the file at `path` with `bytes` so that a reader (or a crash) sees either the old file or
 // the whole new one, never a part: the bytes go to a temporary file in the same folder, are flushed
-// to disk, and the temporary file is renamed over the target. Throws FileError with a plain reason
-// ("Could not write PATH: …"); no temporary file is left behind then.
+// to disk, and the temporary file is renamed over the target. A link is written through; a target
+// that exists and is not a regular file (a device, a FIFO, a folder) is refused before anything is
+// created. The temporary file has no name until just before the rename where the system allows it,
+// so a killed save leaves nothing; temporaries of this target left by processes that are gone are
+// removed. Throws FileError with a plain reason ("Could not write PATH: …"); no temporary file is
+// left behind then.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a regular file whole, refusing anything larger than maxBytes (even a file that grows while

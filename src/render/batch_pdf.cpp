@@ -13,6 +13,7 @@
 #include "core/symbols/layout.h"
 #include "core/text.h"
 #include "render/element_painter.h"
+#include "render/image_file.h"
 #include "render/pdf_support.h"
 
 namespace kavelo {
@@ -44,6 +45,7 @@ Symbol RunSymbol::encode(const std::string& payload, const std::string& serial) 
 
 void drawSymbol(QPainter& painter, const Symbol& symbol, const QRectF& boxPt, double modulePt) {
     if (symbol.columns <= 0 || symbol.rows <= 0) return;
+    if (!(modulePt > 0)) return;
     const double width = symbol.columns * modulePt;
     const bool matrix = is2D(symbol.symbology);
     const double height = matrix ? symbol.rows * modulePt : boxPt.height();
@@ -51,17 +53,15 @@ void drawSymbol(QPainter& painter, const Symbol& symbol, const QRectF& boxPt, do
     const double top = matrix ? boxPt.top() + (boxPt.height() - height) / 2 : boxPt.top();
     painter.save();
     painter.translate(left, top);
-    paintElements(painter, layout(symbol, width, height));
+    // Laid out one unit a module: the module edges are whole numbers under the module-sized scale.
+    paintElementsAsPath(painter, layout(symbol, symbol.columns, matrix ? symbol.rows : height / modulePt), modulePt);
     painter.restore();
 }
 
 QImage decodeLogo(const std::string& bytes) {
-    QImage image;
-    if (bytes.empty() ||
-        !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())) ||
-        image.isNull())
-        throw FormatError("The logo image cannot be decoded.");
-    return image;
+    Result<QImage> image = ImageFile::decode(bytes, "logo image");
+    if (!image) throw FormatError(image.error().message);
+    return std::move(*image);
 }
 
 int paragraph(QPainter* painter, QPaintDevice* metrics, const LabelCaption& caption, double sizePt, double lineHeightPt,
@@ -200,15 +200,17 @@ std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional
     // counts and the log's page links name. Down a page the rows are packed by their measured height
     // (the lines as the font wraps them), as the preview draws them, so a row sits at or above the slot
     // the flow keeps for it. Should the measured rows outgrow a sheet (the estimate fell short), nothing
-    // is printed rather than items on pages the log does not name; a roll grows to hold them.
+    // is printed rather than items on pages the log does not name; a roll's page grows to hold them, up
+    // to the longest page a reader opens.
     if (auto problem = cellRowProblem(flow)) throw FormatError(*problem);
     const PageMargins& margins = flow.input.margins;
     const double slotMarginMm = flow.input.gapMm / 2;
-    const double sheetContentBottom = flow.pageHeightMm - margins.bottom;
+    const double contentBottom = flow.continuous ? kRollPageMaxMm - margins.bottom : flow.pageHeightMm - margins.bottom;
     const auto columns = static_cast<std::size_t>(flow.columns);
     std::vector<Row> rows;
+    // The lowest row's bottom on each page.
+    std::vector<double> lowest(static_cast<std::size_t>(std::max(flow.pageCount, 1)), margins.top);
     double bottom = margins.top;
-    double lowest = margins.top;
     for (std::size_t first = 0; first < cells.size(); first += columns) {
         Row row;
         row.first = first;
@@ -223,37 +225,47 @@ std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional
         row.page = page;
         row.topMm = bottom;
         bottom = row.topMm + row.heightMm;
-        lowest = std::max(lowest, bottom);
-        if (!flow.continuous && bottom > sheetContentBottom + kFlowToleranceMm)
+        double& pageLowest = lowest[static_cast<std::size_t>(page)];
+        pageLowest = std::max(pageLowest, bottom);
+        if (bottom > contentBottom + kFlowToleranceMm)
             throw FormatError("The human-readable lines on page " + std::to_string(row.page + 1) + " need " +
-                              text::fixed(bottom - sheetContentBottom, 1) +
-                              " mm more than the page holds between its margins. Choose wider symbols or a larger "
-                              "page.");
+                              text::fixed(bottom - contentBottom, 1) + " mm more than " +
+                              (flow.continuous ? std::string("a page of the roll") : std::string("the page")) +
+                              " holds between its margins. Choose wider symbols or a larger page.");
         rows.push_back(row);
     }
     const double pageWidthMm = flow.pageWidthMm;
-    const double pageHeightMm =
-        flow.continuous ? std::max(flow.pageHeightMm, lowest + margins.bottom) : flow.pageHeightMm;
-
-    const QSizeF pagePt(mmToPt(pageWidthMm), mmToPt(pageHeightMm));
-    const QRectF contentMm(margins.left, margins.top, pageWidthMm - margins.left - margins.right,
-                           pageHeightMm - margins.top - margins.bottom);
-    std::optional<PdfRuler> ruler;
-    if (rulers)
-        ruler =
-            PdfRuler::build(contentMm.width(), contentMm.height(), two ? batch.twoDConfig->dpi : batch.oneDConfig->dpi);
-
-    PdfDocument doc(pagePt);
-    QPainter& painter = doc.painter();
-    int current = 0;
-    const auto finishPage = [&] {
-        if (ruler) drawRulers(painter, *ruler, contentMm);
+    const auto pageHeightMm = [&](int page) {
+        const double planned = flow.pageHeightMmOf(page);
+        return flow.continuous ? std::max(planned, lowest[static_cast<std::size_t>(page)] + margins.bottom) : planned;
     };
+    const auto pageSizePt = [&](int page) { return QSizeF(mmToPt(pageWidthMm), mmToPt(pageHeightMm(page))); };
+    const auto contentOf = [&](int page) {
+        return QRectF(margins.left, margins.top, pageWidthMm - margins.left - margins.right,
+                      pageHeightMm(page) - margins.top - margins.bottom);
+    };
+
+    PdfDocument doc(pageSizePt(0));
+    QPainter& painter = doc.painter();
+    // The rulers run the length of each page's content; a roll's last page may be shorter than the rest.
+    const double dpi = two ? batch.twoDConfig->dpi : batch.oneDConfig->dpi;
+    std::optional<PdfRuler> ruler;
+    double rulerHeightMm = 0;
+    const auto finishPage = [&](int page) {
+        if (!rulers) return;
+        const QRectF contentMm = contentOf(page);
+        if (!ruler || rulerHeightMm != contentMm.height()) {
+            ruler = PdfRuler::build(contentMm.width(), contentMm.height(), dpi);
+            rulerHeightMm = contentMm.height();
+        }
+        drawRulers(painter, *ruler, contentMm);
+    };
+    int current = 0;
     for (const Row& row : rows) {
         if (row.page != current) {
-            finishPage();
-            doc.newPage(pagePt);
+            finishPage(current);
             current = row.page;
+            doc.newPage(pageSizePt(current));
         }
         for (std::size_t i = 0; i < row.count; ++i) {
             const Cell& cell = cells[row.first + i];
@@ -280,7 +292,7 @@ std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional
             }
         }
     }
-    finishPage();
+    finishPage(current);
     return doc.finish();
 }
 

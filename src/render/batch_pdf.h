@@ -23,8 +23,9 @@ struct BatchPdf {
     static std::string build(const Batch& batch, bool rulers,
                              const std::optional<std::string>& logoBytes = std::nullopt);
 
-    // The page of the batch in points: a continuous roll is one page as wide as the roll and as tall as
-    // the run; the standard sheets have their own sizes, turned when the orientation is landscape.
+    // The page of the batch in points: a continuous roll's page is as wide as the roll and as tall as the
+    // run, or as its longest page when the run goes on over several (kRollPageMaxMm); the standard sheets
+    // have their own sizes, turned when the orientation is landscape.
     static QSizeF pageSizePt(const Batch& batch);
 };
 

@@ -95,6 +95,36 @@ void paintElements(QPainter& painter, const std::vector<LayoutElement>& elements
     }
 }
 
+void paintElementsAsPath(QPainter& painter, const std::vector<LayoutElement>& elements, double unit,
+                         const QColor& colour, const char* monoFamily) {
+    std::vector<QRectF> bars;
+    bars.reserve(elements.size());
+    for (const LayoutElement& e : elements) {
+        if (const auto* bar = std::get_if<BarElement>(&e); bar && bar->black)
+            bars.emplace_back(bar->left, bar->top, bar->width, bar->height);
+    }
+    if (!bars.empty()) {
+        // One drawRects call is one path of rectangles and one fill in the PDF; the bars of a symbol
+        // never overlap, so the fill rule cannot open a hole.
+        painter.save();
+        painter.scale(unit, unit);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRects(bars.data(), static_cast<int>(bars.size()));
+        painter.restore();
+    }
+    for (const LayoutElement& e : elements) {
+        if (const auto* text = std::get_if<TextElement>(&e)) {
+            TextElement scaled = *text;
+            scaled.left *= unit;
+            scaled.top *= unit;
+            scaled.width *= unit;
+            scaled.height *= unit;
+            paintText(painter, scaled, colour, monoFamily);
+        }
+    }
+}
+
 void paintDashedFrame(QPainter& painter, const QRectF& rect, double strokePx, double dashPx, double gapPx,
                       const QColor& colour) {
     const QRectF r = rect.adjusted(strokePx / 2, strokePx / 2, -strokePx / 2, -strokePx / 2);

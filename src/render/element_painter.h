@@ -21,6 +21,14 @@ inline const char* const kSansFamily = "Nimbus Sans";
 void paintElements(QPainter& painter, const std::vector<LayoutElement>& elements, const QColor& colour = Qt::black,
                    const char* monoFamily = kMonoFamily);
 
+// The vector writers' form of paintElements: every dark bar of the symbol in one filled path (a PDF
+// then holds one shape per symbol, not one per run of modules, each with its own graphics state), the
+// texts as paintText draws them. The elements are laid out in units of `unit` user units: a symbol laid
+// out at one unit a module keeps its path in whole numbers, which the writer stores in a few bytes.
+// Images keep paintElements, whose anti-aliased pixels this would change.
+void paintElementsAsPath(QPainter& painter, const std::vector<LayoutElement>& elements, double unit,
+                         const QColor& colour = Qt::black, const char* monoFamily = kMonoFamily);
+
 // One human-readable element: monospace at 0.9 × the element height, shrunk when it would not fit
 // the element's width, aligned in the box with its top at the box top.
 void paintText(QPainter& painter, const TextElement& element, const QColor& colour = Qt::black,

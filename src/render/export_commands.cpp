@@ -1,14 +1,15 @@
 #include "render/export_commands.h"
 
-#include <QByteArray>
-#include <QFile>
+#include <utility>
 
 #include "core/compose/batch_build.h"
 #include "core/compose/combined_label.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/model/caption.h"
+#include "core/sizing/dpi.h"
 #include "render/batch_pdf.h"
+#include "render/image_file.h"
 #include "render/label_export.h"
 #include "render/label_renderer.h"
 #include "render/pdf_exporter.h"
@@ -58,9 +59,18 @@ ExportPlan producing(Fn&& fn) {
     }
 }
 
-// The image with rulers joined when the workspace asks for them in exports.
-QImage withRulers(const AppSettings& settings, const QImage& image) {
+// The image with rulers joined when the workspace asks for them in exports. Taken by value so that
+// the caller's copy is gone once the ruled one exists.
+QImage withRulers(const AppSettings& settings, QImage image) {
     return settings.rulersInExports ? Ruler::addRulers(image, settings.safeDpi()) : image;
+}
+
+// What an export holds beside the image it renders, for the RasterBudget: the ruled copy (the band
+// larger) is made while the image still exists, and a PDF keeps its own copy of the pixels while it
+// is written.
+RasterHold heldBy(const AppSettings& settings, bool pdf) {
+    const long long band = settings.rulersInExports ? Dpi::dots(kRulerBandMm, settings.safeDpi()) : 0;
+    return RasterHold{pdf || settings.rulersInExports ? 2 : 1, band};
 }
 
 }  // namespace
@@ -77,22 +87,18 @@ ExportPlan ExportPlan::failed(std::string reason) {
 
 LogoFile LogoFile::read(const std::optional<std::string>& path) {
     LogoFile logo;
-    if (!path || path->empty()) return logo;
-    QFile file(QString::fromStdString(*path));
-    if (!file.open(QIODevice::ReadOnly)) return logo;  // gone or unreadable: the export goes on without it
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return logo;
-    const std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
-    if (!SvgExporter::imageMediaType(bytes) || !logo.image.loadFromData(data)) {
-        logo.image = QImage();
-        logo.error = "The logo file " + *path + " is not a PNG or JPEG image that can be decoded.";
-        return logo;
+    if (!path) return logo;
+    Result<std::optional<ImageFile>> file = ImageFile::read(*path, "logo");
+    if (!file) {
+        logo.error = file.error().message;
+    } else if (*file) {
+        logo.bytes = std::move((*file)->bytes);
+        logo.image = std::move((*file)->image);
     }
-    logo.bytes = bytes;
     return logo;
 }
 
-ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpec* label) {
+ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpec* label, const RasterHold& hold) {
     try {
         const bool designed = settings.labelOn && label && !isSerialized(settings.mode);
         const bool combo = !designed && settings.mode == AppMode::combo;
@@ -101,27 +107,30 @@ ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpe
         if (logo.error) return imageFailed(*logo.error);
 
         if (designed)
-            return ImagePlan{ExportOutcome::produced, LabelExport::renderImage(settings, *label, logo.image), {}};
+            return ImagePlan{ExportOutcome::produced,
+                             LabelExport::renderImage(settings, *label, logo.image, std::nullopt, hold),
+                             {}};
         if (combo) {
             const std::optional<CombinedLabel> combined = CombinedLabel::forSettings(settings);
             if (!combined)
                 return imageNothing("The GTIN and serial do not form an SGTIN, so there is no combined label.");
-            return ImagePlan{ExportOutcome::produced, LabelRenderer::render(*combined, logo.image), {}};
+            return ImagePlan{ExportOutcome::produced, LabelRenderer::render(*combined, logo.image, hold), {}};
         }
         if (auto problem = singleSymbolProblem(settings)) return imageNothing(*problem);
         const EncodeConfig config = settings.singleConfig();
-        return ImagePlan{
-            ExportOutcome::produced, RasterRenderer::render(config, LabelCaption::hri(config.data), logo.image), {}};
+        return ImagePlan{ExportOutcome::produced,
+                         RasterRenderer::render(config, LabelCaption::hri(config.data), logo.image, hold),
+                         {}};
     } catch (const Error& e) {
         return imageFailed(e.what());
     }
 }
 
 ExportPlan ExportActions::exportPng(const AppSettings& settings, const LabelSpec* label) {
-    const ImagePlan image = renderImage(settings, label);
+    ImagePlan image = renderImage(settings, label, heldBy(settings, false));
     if (!image.produced()) return fromImage(image);
     return producing([&] {
-        const QImage out = withRulers(settings, image.image);
+        const QImage out = withRulers(settings, std::exchange(image.image, QImage()));
         return ExportPlan::of({RasterRenderer::toPng(out, settings.safeDpi()), "code.png", kPngType, {"png"}});
     });
 }
@@ -150,10 +159,10 @@ ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::opti
 
     if ((settings.labelOn && label) || settings.mode == AppMode::combo) {
         // One page at the label's print size: the designed label, or the combined 1D + 2D label.
-        const ImagePlan image = renderImage(settings, label);
+        ImagePlan image = renderImage(settings, label, heldBy(settings, true));
         if (!image.produced()) return fromImage(image);
         return producing([&] {
-            const QImage out = withRulers(settings, image.image);
+            const QImage out = withRulers(settings, std::exchange(image.image, QImage()));
             return ExportPlan::of({LabelExport::singlePdf(out, settings.safeDpi()), "label.pdf", kPdfType, {"pdf"}});
         });
     }
@@ -181,6 +190,8 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
     return producing([&] {
         const std::optional<Batch> batch = buildBatchFor(settings);
         if (!batch) {
+            // An item that cannot be minted refuses the whole run, with the readout's own reason.
+            if (auto problem = runProblem(settings)) return ExportPlan::failed(*problem);
             const Resolution resolution = settings.data.resolve();
             return ExportPlan::nothing(resolution.error.value_or("The run could not be built from the data."));
         }

@@ -7,6 +7,7 @@
 #include "core/model/app_settings.h"
 #include "core/model/label_spec.h"
 #include "core/model/size_result.h"
+#include "core/sizing/raster_budget.h"
 
 namespace kavelo {
 
@@ -51,8 +52,10 @@ struct ImagePlan {
 struct ExportActions {
     // The raster image the PNG and clipboard commands show: the designed label (label designer on,
     // a spec given, not serialized), the combined label (combo), or the single symbol with its payload
-    // as caption.
-    static ImagePlan renderImage(const AppSettings& settings, const LabelSpec* label = nullptr);
+    // as caption. Failed with the RasterBudget's reason when the image, held as `hold` says by the caller, is
+    // over it; nothing is allocated then.
+    static ImagePlan renderImage(const AppSettings& settings, const LabelSpec* label = nullptr,
+                                 const RasterHold& hold = {});
 
     // "code.png": renderImage, rulers joined when rulersInExports is set, at safeDpi. The clipboard
     // copy uses the same bytes.
@@ -73,9 +76,9 @@ struct ExportActions {
     static ExportPlan exportBatchPdf(const AppSettings& settings, const LabelSpec* label = nullptr);
 };
 
-// A logo file as the exports use it. A missing or unreadable file is no logo (the export goes on
-// without one); a file that is read but is not a decodable PNG or JPEG image is an error, because
-// the user asked for a logo that would silently be left out.
+// A logo file as the exports use it (read by ImageFile's rule). A path to nothing is no logo (the
+// export goes on without one); a file that is there but cannot be used is an error, because the user
+// asked for a logo that would silently be left out.
 struct LogoFile {
     std::optional<std::string> bytes;
     QImage image;

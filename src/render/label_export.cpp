@@ -9,11 +9,13 @@
 #include "core/errors.h"
 #include "core/model/page_flow.h"
 #include "core/sizing/logo_geometry.h"
+#include "core/sizing/raster_budget.h"
 #include "core/sizing/symbol_image.h"
 #include "core/symbols/barcode_factory.h"
 #include "core/text.h"
 #include "render/batch_pdf.h"
 #include "render/element_painter.h"
+#include "render/image_file.h"
 #include "render/pdf_support.h"
 #include "render/raster_renderer.h"
 
@@ -22,9 +24,6 @@ namespace kavelo {
 namespace {
 
 using namespace sheet_pdf;
-
-// A label larger than this many pixels would need gigabytes at print resolution.
-constexpr double kMaxLabelPixels = 400.0 * 1000 * 1000;
 
 // A symbol drawn from its elements into a rectangle of the label image: every module the largest
 // whole number of dots that fits (at least 1), the symbol centred on whole pixels. Scaling a rendered
@@ -55,7 +54,7 @@ LabelSpec LabelExport::arrange(const AppSettings& settings, const LabelSpec& spe
 }
 
 QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& spec, const QImage& logo,
-                                const std::optional<std::string>& serial) {
+                                const std::optional<std::string>& serial, const RasterHold& hold) {
     requireDrawableSize(spec);
     const LabelSpec a = arrange(settings, spec, serial);
     const LabelTexts texts = labelTextsFor(settings, serial);
@@ -63,23 +62,27 @@ QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& sp
     const double k = dpi / 25.4;
     const double widthPx = std::round(a.wMm * k);
     const double heightPx = std::round(a.hMm * k);
-    if (widthPx < 1 || heightPx < 1 || widthPx * heightPx > kMaxLabelPixels || widthPx > 1e6 || heightPx > 1e6)
+    if (widthPx < 1 || heightPx < 1)
         throw FormatError("A " + text::fixed(a.wMm, 1) + " \u00d7 " + text::fixed(a.hMm, 1) +
                           " mm label cannot be drawn at " + text::fixed(dpi, 0) + " dpi.");
-    QImage image(static_cast<int>(widthPx), static_cast<int>(heightPx), QImage::Format_RGB32);
-    if (image.isNull()) throw FormatError("Not enough memory to draw the label at " + text::fixed(dpi, 0) + " dpi.");
+    RasterBudget::require(widthPx, heightPx, dpi, hold, RasterBudget::kLabelRemedy);
+    // The background is read before the label is allocated: a file that cannot be used stops the
+    // label early. Its decoded size has a cap of its own.
+    QImage background;
+    if (a.bgImagePath) {
+        Result<std::optional<ImageFile>> file = ImageFile::read(*a.bgImagePath, "background image");
+        if (!file) throw FormatError(file.error().message);
+        if (*file) background = std::move((*file)->image);
+    }
+    QImage image = budgetedWhiteImage(static_cast<long long>(widthPx), static_cast<long long>(heightPx), dpi, hold,
+                                      RasterBudget::kLabelRemedy);
     image.setDotsPerMeterX(std::lround(dpi / 0.0254));
     image.setDotsPerMeterY(std::lround(dpi / 0.0254));
-    image.fill(Qt::white);
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (a.bgImagePath) {
-        // An unreadable background is left out: the label is still worth printing without it.
-        const QImage bg(QString::fromStdString(*a.bgImagePath));
-        if (!bg.isNull()) painter.drawImage(QRectF(0, 0, image.width(), image.height()), bg);
-    }
+    if (!background.isNull()) painter.drawImage(QRectF(0, 0, image.width(), image.height()), background);
     const auto target = [k](const ElRect& r) { return QRectF(r.x * k, r.y * k, r.w * k, r.h * k); };
     if (labelElementShown(a, "twoD", settings.mode)) {
         if (const ElRect* r = a.el.find("twoD"))
@@ -166,10 +169,17 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
         items.push_back(std::move(it));
     }
 
-    const QSizeF pagePt(mmToPt(flow.pageWidthMm), mmToPt(flow.pageHeightMm));
-    const QRectF contentMm(flow.contentLeftMm(), flow.contentTopMm(), flow.contentWidthMm(), flow.contentHeightMm());
+    // A roll's last page is only as long as its rows; the rulers follow each page's content.
+    const auto pagePt = [&](int p) { return QSizeF(mmToPt(flow.pageWidthMm), mmToPt(flow.pageHeightMmOf(p))); };
+    QRectF contentMm;
     std::optional<PdfRuler> ruler;
-    if (rulers) ruler = PdfRuler::build(contentMm.width(), contentMm.height(), settings.safeDpi());
+    const auto startPage = [&](int p) {
+        const double heightMm = flow.pageHeightMmOf(p) - flow.input.margins.top - flow.input.margins.bottom;
+        if (rulers && (!ruler || heightMm != contentMm.height()))
+            ruler = PdfRuler::build(flow.contentWidthMm(), heightMm, settings.safeDpi());
+        contentMm = QRectF(flow.contentLeftMm(), flow.contentTopMm(), flow.contentWidthMm(), heightMm);
+    };
+    startPage(0);
 
     const ElRect* r2 = a.el.find("twoD");
     const ElRect* r1 = a.el.find("oneD");
@@ -178,7 +188,7 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
     const QString title = QString::fromStdString(a.title);
     const bool drawTitle = a.titleOn && !a.title.empty() && rt;
 
-    PdfDocument doc(pagePt);
+    PdfDocument doc(pagePt(0));
     QPainter& painter = doc.painter();
     const auto rect = [](double x, double y, const ElRect& r) {
         return QRectF(mmToPt(x + r.x), mmToPt(y + r.y), mmToPt(r.w), mmToPt(r.h));
@@ -189,8 +199,9 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
         const FlowPosition slot = flow.position(i);
         if (slot.page != page) {
             if (ruler) drawRulers(painter, *ruler, contentMm);
-            doc.newPage(pagePt);
             page = slot.page;
+            doc.newPage(pagePt(page));
+            startPage(page);
         }
         const double x = slot.xMm;
         const double y = slot.yMm;

@@ -6,6 +6,7 @@
 #include "core/model/app_settings.h"
 #include "core/model/batch.h"
 #include "core/model/label_spec.h"
+#include "core/sizing/raster_budget.h"
 
 namespace kavelo {
 
@@ -18,9 +19,10 @@ struct LabelExport {
                              const std::optional<std::string>& serial = std::nullopt);
 
     // One label, wMm × hMm at safeDpi. Encoder errors (FormatError) reach the caller; so does a label
-    // too large to hold in memory at that resolution. A background that cannot be loaded is skipped.
+    // over the RasterBudget (held as `hold` says by the caller) and a background file that is
+    // there but cannot be used (ImageFile's rule). A background path to nothing is left out.
     static QImage renderImage(const AppSettings& settings, const LabelSpec& spec, const QImage& logo = QImage(),
-                              const std::optional<std::string>& serial = std::nullopt);
+                              const std::optional<std::string>& serial = std::nullopt, const RasterHold& hold = {});
 
     // A one-page PDF exactly the print size of the image (pixels / dpi inches).
     static std::string singlePdf(const QImage& image, double dpi);

@@ -1,29 +1,51 @@
 #include "render/label_renderer.h"
 
+#include "core/sizing/symbol_image.h"
+#include "core/symbols/barcode_factory.h"
 #include "render/raster_renderer.h"
 
 namespace kavelo {
 
-void LabelRenderer::drawCentered(QPainter& painter, const QImage& image, long long left, long long top, long long width,
-                                 long long height) {
-    // Floor division keeps the offset whole for negative differences too.
-    auto half = [](long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
-    painter.drawImage(static_cast<int>(left + half(width - image.width())),
-                      static_cast<int>(top + half(height - image.height())), image);
+namespace {
+
+struct Placed {
+    Symbol symbol;
+    SymbolImage image;
+};
+
+Placed placed(const EncodeConfig& config) {
+    Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+    const SymbolImage image = SymbolImage::of(config, symbol.columns, symbol.rows);
+    return Placed{std::move(symbol), image};
 }
 
-QImage LabelRenderer::render(const CombinedLabel& label, const QImage& logo) {
-    const QImage oneD = RasterRenderer::render(label.oneD);
-    const QImage twoD = RasterRenderer::render(label.twoD, std::nullopt, logo);
+}  // namespace
+
+QPoint LabelRenderer::centredIn(long long w, long long h, long long left, long long top, long long width,
+                                long long height) {
+    // Floor division keeps the offset whole for negative differences too.
+    auto half = [](long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
+    return QPoint(static_cast<int>(left + half(width - w)), static_cast<int>(top + half(height - h)));
+}
+
+QImage LabelRenderer::render(const CombinedLabel& label, const QImage& logo, const RasterHold& hold) {
+    // Both symbols are painted straight into the label: one allocation, at the label's size.
+    const Placed oneD = placed(label.oneD);
+    const Placed twoD = placed(label.twoD);
     // The images are sized by SymbolImage, and so is the label's outer size in the readout: one
     // placement for both keeps the print and the readout the same to the dot.
-    const CombinedPlacement p = label.placement(oneD.width(), oneD.height(), twoD.width(), twoD.height());
-
-    QImage image(static_cast<int>(p.widthPx), static_cast<int>(p.heightPx), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    const CombinedPlacement p =
+        label.placement(oneD.image.widthPx, oneD.image.heightPx, twoD.image.widthPx, twoD.image.heightPx);
+    QImage image = budgetedWhiteImage(p.widthPx, p.heightPx, label.twoD.dpi, hold);
     QPainter painter(&image);
-    drawCentered(painter, twoD, p.twoD.left, p.twoD.top, p.twoD.width, p.twoD.height);
-    drawCentered(painter, oneD, p.oneD.left, p.oneD.top, p.oneD.width, p.oneD.height);
+    const auto draw = [&](const Placed& s, const EncodeConfig& config, const auto& box, const QImage& withLogo) {
+        painter.save();
+        painter.translate(centredIn(s.image.widthPx, s.image.heightPx, box.left, box.top, box.width, box.height));
+        RasterRenderer::paintSymbol(painter, config, s.symbol, s.image, withLogo);
+        painter.restore();
+    };
+    draw(twoD, label.twoD, p.twoD, logo);
+    draw(oneD, label.oneD, p.oneD, QImage());
     return image;
 }
 

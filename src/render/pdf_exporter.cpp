@@ -15,6 +15,7 @@
 #include "core/symbols/barcode_factory.h"
 #include "core/symbols/layout.h"
 #include "core/text.h"
+#include "render/image_file.h"
 #include "render/pdf_ruler.h"
 #include "render/pdf_support.h"
 
@@ -33,7 +34,8 @@ void paintSymbol(QPainter& painter, const EncodeConfig& config, const Symbol& sy
         const double wPt = symbol.columns * modulePt;
         const double hPt = symbol.rows * modulePt;
         painter.translate((boxWPt - wPt) / 2, (boxHPt - hPt) / 2);
-        paintPdfElements(painter, layout(symbol, wPt, hPt));
+        // Laid out one unit a module, so that the symbol's one path has whole-number edges.
+        paintPdfElements(painter, layout(symbol, symbol.columns, symbol.rows), modulePt);
     } else {
         const double wPt = symbol.columns * modulePt;
         // The spare width holds the quiet zones in their own proportions (EAN-13 needs more on the left,
@@ -42,7 +44,9 @@ void paintSymbol(QPainter& painter, const EncodeConfig& config, const Symbol& sy
         const double qR = rightQuietZoneModules(config.symbology);
         painter.translate((boxWPt - wPt) * qL / (qL + qR), 0);
         const double textPt = std::min(PdfExporter::kHriFontPt, 0.4 * boxHPt);
-        paintPdfElements(painter, layout(symbol, wPt, boxHPt, LayoutOptions{true, textPt, 0}));
+        paintPdfElements(painter,
+                         layout(symbol, symbol.columns, boxHPt / modulePt, LayoutOptions{true, textPt / modulePt, 0}),
+                         modulePt);
     }
     painter.restore();
 }
@@ -89,8 +93,9 @@ std::string PdfExporter::exportPdf(const EncodeConfig& config, const SizeResult&
     QImage logo;
     const bool withLogo = is2D(config.symbology) && logoBytes && config.logoSideMm > 0;
     if (withLogo) {
-        const QByteArray data(logoBytes->data(), static_cast<qsizetype>(logoBytes->size()));
-        if (!logo.loadFromData(data)) throw FormatError("The logo file cannot be decoded as an image.");
+        Result<QImage> decoded = ImageFile::decode(*logoBytes, "logo image");
+        if (!decoded) throw FormatError(decoded.error().message);
+        logo = std::move(*decoded);
     }
 
     const double w = size.physical.widthMm;

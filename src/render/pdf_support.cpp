@@ -93,8 +93,8 @@ QFont pdfSansFont(double sizePt, bool bold) {
     return font;
 }
 
-void paintPdfElements(QPainter& painter, const std::vector<LayoutElement>& elements) {
-    paintElements(painter, elements, Qt::black, kPdfMonoFamily);
+void paintPdfElements(QPainter& painter, const std::vector<LayoutElement>& elements, double unitPt) {
+    paintElementsAsPath(painter, elements, unitPt, Qt::black, kPdfMonoFamily);
 }
 
 void drawImageContained(QPainter& painter, const QImage& image, const QRectF& box) {

@@ -48,8 +48,9 @@ private:
 // The text face with the metrics of the PDF standard font Helvetica (Courier: kPdfMonoFamily).
 QFont pdfSansFont(double sizePt, bool bold = false);
 
-// The elements of a laid-out symbol through the shared painter, the digits in the Courier face.
-void paintPdfElements(QPainter& painter, const std::vector<LayoutElement>& elements);
+// The elements of a laid-out symbol through the shared painter, the bars as one path and the digits in
+// the Courier face; the elements are laid out in units of `unitPt` points (paintElementsAsPath).
+void paintPdfElements(QPainter& painter, const std::vector<LayoutElement>& elements, double unitPt);
 
 // Draws an image scaled to fit the box ("contain": aspect ratio kept), centred in it.
 void drawImageContained(QPainter& painter, const QImage& image, const QRectF& box);

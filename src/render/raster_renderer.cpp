@@ -1,6 +1,11 @@
 #include "render/raster_renderer.h"
 
-#include <png.h>
+#include <zlib.h>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -9,15 +14,23 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/logo_geometry.h"
+#include "core/sizing/raster_budget.h"
 #include "core/symbols/barcode_factory.h"
 #include "core/symbols/layout.h"
+#include "core/text.h"
 #include "render/element_painter.h"
 
 namespace kavelo {
@@ -28,20 +41,276 @@ double dotsOf(double mm, double dpi) {
     return mm / 25.4 * dpi;
 }
 
-QImage whiteImage(long long width, long long height) {
-    QImage image(static_cast<int>(std::max(1LL, width)), static_cast<int>(std::max(1LL, height)), QImage::Format_RGB32);
+// The caption band under an image, laid out before anything is allocated so that the whole image is
+// allocated once, at its final size. The text is laid out against an image of the result's resolution,
+// so that the measured height is the drawn height.
+class CaptionBand {
+public:
+    CaptionBand(const LabelCaption& caption, long long imageWidth, double dpi)
+        : measure_(1, 1, QImage::Format_RGB32),
+          gap_(Dpi::dots(2.5, dpi)),
+          bottom_(Dpi::dots(1.5, dpi)),
+          wrapWidth_(std::max(1.0, static_cast<double>(imageWidth) - 2 * dotsOf(1.5, dpi))) {
+        doc_.documentLayout()->setPaintDevice(&measure_);
+        doc_.setDocumentMargin(0);
+        QTextOption option;
+        option.setAlignment(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a URL has no spaces to break at
+        doc_.setDefaultTextOption(option);
+        doc_.setDefaultFont(monospaceFont(dotsOf(2.2, dpi), &measure_));
+        doc_.setTextWidth(wrapWidth_);
+        QTextCursor cursor(&doc_);
+        QTextBlockFormat block;
+        block.setAlignment(Qt::AlignHCenter);
+        block.setLineHeight(130, QTextBlockFormat::ProportionalHeight);
+        cursor.setBlockFormat(block);
+        QTextCharFormat regular;
+        regular.setForeground(Qt::black);
+        regular.setFontWeight(QFont::Normal);
+        QTextCharFormat bold = regular;
+        bold.setFontWeight(QFont::Bold);
+        if (!caption.text.empty()) cursor.insertText(QString::fromStdString(caption.text), regular);
+        if (!caption.boldTail.empty()) cursor.insertText(QString::fromStdString(caption.boldTail), bold);
+        textHeight_ = static_cast<long long>(std::ceil(doc_.size().height()));
+    }
+
+    // Dots the band adds under the image.
+    long long height() const { return gap_ + textHeight_ + bottom_; }
+
+    // Draws the text under an image of imageWidth × imageHeight already painted at the origin.
+    void paint(QPainter& painter, long long imageWidth, long long imageHeight) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate((static_cast<double>(imageWidth) - wrapWidth_) / 2, static_cast<double>(imageHeight + gap_));
+        doc_.drawContents(&painter);
+        painter.restore();
+    }
+
+private:
+    QImage measure_;
+    QTextDocument doc_;
+    long long gap_, bottom_;
+    double wrapWidth_;
+    long long textHeight_ = 0;
+};
+
+// Paints laid-out elements as paintElements does, but writes every bar that lies on whole dots
+// straight into the image's pixels: a print-resolution symbol has tens of thousands of runs, and a
+// painter fill per run costs more than the pixels it sets. The pixels are the ones the painter would
+// set for such a bar (an opaque colour over the whole dots, nothing at the edges); anything else
+// (texts, bars off the dot grid, a painter that clips, scales or blends) still goes through the painter.
+void paintElementsOnDots(QPainter& painter, const std::vector<LayoutElement>& elements,
+                         const QColor& colour = Qt::black) {
+    QImage* image = painter.device() && painter.device()->devType() == QInternal::Image
+                        ? static_cast<QImage*>(painter.device())
+                        : nullptr;
+    const QTransform t = painter.deviceTransform();
+    const bool direct = image &&
+                        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                         image->format() == QImage::Format_ARGB32_Premultiplied) &&
+                        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                        t.dy() == std::floor(t.dy()) && !painter.hasClipping() && painter.opacity() == 1.0 &&
+                        painter.compositionMode() == QPainter::CompositionMode_SourceOver && colour.alpha() == 255;
+    if (!direct) {
+        paintElements(painter, elements, colour);
+        return;
+    }
+    // The painter draws into this very buffer; constBits never detaches it from under the painter.
+    auto* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    const QRgb pixel = colour.rgba();
+    const double w = image->width(), h = image->height();
+    for (const LayoutElement& e : elements) {
+        const auto* bar = std::get_if<BarElement>(&e);
+        if (!bar) {
+            paintText(painter, std::get<TextElement>(e), colour);
+            continue;
+        }
+        if (!bar->black) continue;
+        const double x0 = bar->left + t.dx(), y0 = bar->top + t.dy();
+        const double x1 = x0 + bar->width, y1 = y0 + bar->height;
+        if (x0 != std::floor(x0) || y0 != std::floor(y0) || x1 != std::floor(x1) || y1 != std::floor(y1)) {
+            painter.fillRect(QRectF(bar->left, bar->top, bar->width, bar->height), colour);
+            continue;
+        }
+        const auto left = static_cast<qsizetype>(std::clamp(x0, 0.0, w));
+        const auto right = static_cast<qsizetype>(std::clamp(x1, 0.0, w));
+        const auto top = static_cast<qsizetype>(std::clamp(y0, 0.0, h));
+        const auto bottom = static_cast<qsizetype>(std::clamp(y1, 0.0, h));
+        for (qsizetype y = top; y < bottom; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+            std::fill(row + left, row + right, pixel);
+        }
+    }
+}
+
+using Byte = unsigned char;
+
+// A print-resolution image is tens of megabytes, and touching it a page at a time made the first
+// fill cost more in page faults than in pixels: ask for huge pages where the kernel gives them on
+// request. Only advice, and only for the pages wholly inside the buffer.
+void preferHugePages([[maybe_unused]] QImage& image) {
+#ifdef __linux__
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t kWorthIt = std::size_t{8} << 20;
+    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
+    if (bytes < kWorthIt || page == 0) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(image.bits());
+    const std::uintptr_t from = (start + page - 1) / page * page, to = (start + bytes) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+void putU32(std::string& out, std::uint32_t v) {
+    const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+    out.append(b, 4);
+}
+
+void putChunk(std::string& out, const char* type, const char* data, std::size_t length) {
+    putU32(out, static_cast<std::uint32_t>(length));
+    const std::size_t start = out.size();
+    out.append(type, 4);
+    out.append(data, length);
+    putU32(out, static_cast<std::uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(length + 4))));
+}
+
+// A raw deflate stream at zlib's default level; the caller writes the zlib header and checksum.
+class Deflater {
+public:
+    Deflater() {
+        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void write(const Byte* data, std::size_t length, int flush, std::string& out) {
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = static_cast<uInt>(length);
+        do {
+            const std::size_t at = out.size();
+            out.resize(at + kSlice);
+            z_.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+            z_.avail_out = kSlice;
+            if (deflate(&z_, flush) == Z_STREAM_ERROR) throw Error("PNG encoding failed");
+            out.resize(at + kSlice - z_.avail_out);
+        } while (z_.avail_out == 0);
+    }
+
+private:
+    static constexpr uInt kSlice = 1u << 16;
+    z_stream z_{};
+};
+
+// The rows of an image as PNG scanlines (filter byte 4, Paeth, then RGBA), deflated into one zlib
+// stream. A row equal to the one above filters to nothing but zeros, and a tall symbol is mostly such
+// rows (every module is many dots high), so a run of them is not deflated again and again: the
+// stream is flushed (Z_FULL_FLUSH: byte-aligned, nothing after it refers back) and the run is copied in
+// from pieces of 2^k zero rows, each deflated once at the same level and ending in a full flush
+// itself. The result is one ordinary zlib stream that any inflater reads.
+class ScanlineStream {
+public:
+    explicit ScanlineStream(std::size_t rowBytes) : zero_(rowBytes + 1, 0) {
+        zero_[0] = 4;
+        zeroAdler_ = adler32(1, zero_.data(), static_cast<uInt>(zero_.size()));
+        out_ = std::string("\x78\x9c", 2);  // deflate, 32 KiB window, default level
+    }
+
+    void row(const Byte* scanline) {
+        flushZeros();
+        main_.write(scanline, zero_.size(), Z_NO_FLUSH, out_);
+        adler_ = adler32(adler_, scanline, static_cast<uInt>(zero_.size()));
+    }
+    void zeroRow() { ++pendingZeros_; }
+
+    std::string finish() {
+        flushZeros();
+        main_.write(nullptr, 0, Z_FINISH, out_);
+        putU32(out_, static_cast<std::uint32_t>(adler_));
+        return std::move(out_);
+    }
+
+private:
+    struct Piece {
+        std::string bytes;
+        uLong adler = 1;
+    };
+    // Fewer zero rows than this go through the main stream: a flush is a few bytes, and it forgets the
+    // window the next row would have matched against.
+    static constexpr long long kRunOfPieces = 8;
+
+    void flushZeros() {
+        const long long n = std::exchange(pendingZeros_, 0);
+        if (n < kRunOfPieces) {
+            for (long long i = 0; i < n; ++i) {
+                main_.write(zero_.data(), zero_.size(), Z_NO_FLUSH, out_);
+                adler_ = adler32_combine(adler_, zeroAdler_, static_cast<z_off_t>(zero_.size()));
+            }
+            return;
+        }
+        main_.write(nullptr, 0, Z_FULL_FLUSH, out_);
+        for (int k = 62; k >= 0; --k) {
+            if (!((n >> k) & 1)) continue;
+            const Piece& p = piece(k);
+            out_.append(p.bytes);
+            adler_ = adler32_combine(adler_, p.adler, static_cast<z_off_t>(zero_.size()) << k);
+        }
+    }
+
+    const Piece& piece(int k) {
+        if (pieces_.size() <= static_cast<std::size_t>(k)) pieces_.resize(static_cast<std::size_t>(k) + 1);
+        if (!pieces_[static_cast<std::size_t>(k)]) {
+            Piece p;
+            Deflater d;
+            for (long long i = 0; i < (1LL << k); ++i) {
+                d.write(zero_.data(), zero_.size(), Z_NO_FLUSH, p.bytes);
+                p.adler = adler32_combine(p.adler, zeroAdler_, static_cast<z_off_t>(zero_.size()));
+            }
+            d.write(nullptr, 0, Z_FULL_FLUSH, p.bytes);
+            pieces_[static_cast<std::size_t>(k)] = std::move(p);
+        }
+        return *pieces_[static_cast<std::size_t>(k)];
+    }
+
+    std::vector<Byte> zero_;
+    uLong zeroAdler_ = 1;
+    uLong adler_ = 1;
+    long long pendingZeros_ = 0;
+    Deflater main_;
+    std::vector<std::optional<Piece>> pieces_;
+    std::string out_;
+};
+
+// PNG's Paeth predictor over 4-byte pixels; `up` is the row above (zeros above the first row).
+void paethRow(const Byte* cur, const Byte* up, Byte* out, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const int a = i >= 4 ? cur[i - 4] : 0;
+        const int b = up[i];
+        const int c = i >= 4 ? up[i - 4] : 0;
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        out[i] = static_cast<Byte>(cur[i] - predictor);
+    }
+}
+
+}  // namespace
+
+QImage budgetedWhiteImage(long long width, long long height, double dpi, const RasterHold& hold,
+                          const std::string& remedy) {
+    width = std::max(1LL, width);
+    height = std::max(1LL, height);
+    RasterBudget::require(static_cast<double>(width), static_cast<double>(height), dpi, hold, remedy);
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    if (image.isNull())
+        throw FormatError("Not enough memory for a " + std::to_string(width) + " \u00d7 " + std::to_string(height) +
+                          " px image at " + text::fixed(dpi, 0) + " dpi.");
+    preferHugePages(image);
     image.fill(Qt::white);
     return image;
 }
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), length);
-}
-
-void noFlush(png_structp) {}
-
-}  // namespace
 
 QRect RasterRenderer::centredModuleHole(int moduleCount, double logoDots, long long moduleDots, long long quietDots) {
     // At 25.4 dpi a millimetre is a dot.
@@ -60,7 +329,7 @@ void RasterRenderer::paintSymbol(QPainter& painter, const EncodeConfig& config, 
     painter.fillRect(QRect(0, 0, static_cast<int>(image.widthPx), static_cast<int>(image.heightPx)), Qt::white);
     painter.translate(static_cast<double>(image.boxLeftPx), static_cast<double>(image.boxTopPx));
     if (is2D(config.symbology)) {
-        paintElements(painter, layout(symbol, static_cast<double>(image.boxWidthPx), image.boxHeightPx));
+        paintElementsOnDots(painter, layout(symbol, static_cast<double>(image.boxWidthPx), image.boxHeightPx));
         // The dead-space in modules, drawn at this image's module: a label that draws the symbol at
         // another module size clears the same modules.
         if (const auto g = LogoGeometry::forConfig(config, std::max(symbol.columns, symbol.rows))) {
@@ -73,66 +342,36 @@ void RasterRenderer::paintSymbol(QPainter& painter, const EncodeConfig& config, 
             if (!logo.isNull()) painter.drawImage(QRectF(lo, lo, ls, ls), logo);
         }
     } else {
-        paintElements(painter, layout(symbol, static_cast<double>(image.boxWidthPx), image.boxHeightPx,
-                                      LayoutOptions{true, image.textHeightPx, image.textGapPx}));
+        paintElementsOnDots(painter, layout(symbol, static_cast<double>(image.boxWidthPx), image.boxHeightPx,
+                                            LayoutOptions{true, image.textHeightPx, image.textGapPx}));
     }
     painter.restore();
 }
 
 QImage RasterRenderer::render(const EncodeConfig& config, const std::optional<LabelCaption>& caption,
-                              const QImage& logo) {
+                              const QImage& logo, const RasterHold& hold) {
     // forConfig fixes the QR version and Data Matrix size the sizer reported, so the image and the
     // size readout agree; encode raises FormatError before anything is drawn.
     const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
     const SymbolImage geometry = SymbolImage::of(config, symbol.columns, symbol.rows);
-    QImage image = whiteImage(geometry.widthPx, geometry.heightPx);
-    {
-        QPainter painter(&image);
-        paintSymbol(painter, config, symbol, geometry, logo);
-    }
-    if (caption && caption->isNotEmpty()) return addCaption(image, *caption, config.dpi);
+    std::optional<CaptionBand> band;
+    if (caption && caption->isNotEmpty()) band.emplace(*caption, geometry.widthPx, config.dpi);
+    QImage image =
+        budgetedWhiteImage(geometry.widthPx, geometry.heightPx + (band ? band->height() : 0), config.dpi, hold);
+    QPainter painter(&image);
+    paintSymbol(painter, config, symbol, geometry, logo);
+    if (band) band->paint(painter, geometry.widthPx, geometry.heightPx);
     return image;
 }
 
 QImage RasterRenderer::addCaption(const QImage& image, const LabelCaption& caption, double dpi) {
     if (!caption.isNotEmpty()) return image;
-    const long long gap = Dpi::dots(2.5, dpi);
-    const double side = dotsOf(1.5, dpi);
-    const long long bottom = Dpi::dots(1.5, dpi);
-    const double wrapWidth = std::max(1.0, image.width() - 2 * side);
-
-    // Lay the text out against an image of the same resolution as the result, so that the measured
-    // height is the drawn height.
-    QImage measure(1, 1, QImage::Format_RGB32);
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(&measure);
-    doc.setDocumentMargin(0);
-    QTextOption option;
-    option.setAlignment(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a URL has no spaces to break at
-    doc.setDefaultTextOption(option);
-    doc.setDefaultFont(monospaceFont(dotsOf(2.2, dpi), &measure));
-    doc.setTextWidth(wrapWidth);
-    QTextCursor cursor(&doc);
-    QTextBlockFormat block;
-    block.setAlignment(Qt::AlignHCenter);
-    block.setLineHeight(130, QTextBlockFormat::ProportionalHeight);
-    cursor.setBlockFormat(block);
-    QTextCharFormat regular;
-    regular.setForeground(Qt::black);
-    regular.setFontWeight(QFont::Normal);
-    QTextCharFormat bold = regular;
-    bold.setFontWeight(QFont::Bold);
-    if (!caption.text.empty()) cursor.insertText(QString::fromStdString(caption.text), regular);
-    if (!caption.boldTail.empty()) cursor.insertText(QString::fromStdString(caption.boldTail), bold);
-
-    const long long h = static_cast<long long>(std::ceil(doc.size().height()));
-    QImage out = whiteImage(image.width(), image.height() + gap + h + bottom);
+    CaptionBand band(caption, image.width(), dpi);
+    // The given image stays alive beside the result.
+    QImage out = budgetedWhiteImage(image.width(), image.height() + band.height(), dpi, RasterHold{2, 0});
     QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.drawImage(0, 0, image);
-    painter.translate((image.width() - wrapWidth) / 2, static_cast<double>(image.height() + gap));
-    doc.drawContents(&painter);
+    band.paint(painter, image.width(), image.height());
     return out;
 }
 
@@ -141,43 +380,56 @@ std::string encodePng(const QImage& image, std::optional<double> dpi) {
     // print-resolution image (a 1200 dpi symbol is tens of megabytes).
     const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
     const QImage rgba = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
-    std::vector<png_byte> row(static_cast<std::size_t>(rgba.width()) * 4);
+    if (rgba.isNull()) throw std::bad_alloc();
     const bool opaque = rgba.format() == QImage::Format_RGB32;
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::bad_alloc();
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw Error("PNG encoding failed");
-    }
-    png_set_write_fn(png, &out, appendBytes, noFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(rgba.width()), static_cast<png_uint_32>(rgba.height()), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
-    if (dpi) {
-        const auto perMetre = static_cast<png_uint_32>(std::lround(std::round(*dpi) * 39.3701));
-        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-    }
-    png_write_info(png, info);
+    const auto width = static_cast<std::size_t>(rgba.width());
+    const std::size_t rowBytes = width * 4;
+    // The scanline being filtered, the row above it (zeros above the first), and the filtered line.
+    std::vector<Byte> cur(rowBytes), up(rowBytes, 0), line(rowBytes + 1);
+    line[0] = 4;  // Paeth
+    ScanlineStream stream(rowBytes);
+    const uchar* previous = nullptr;
     for (int y = 0; y < rgba.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(rgba.constScanLine(y));
-        for (int x = 0; x < rgba.width(); ++x) {
-            const QRgb px = src[x];
-            png_byte* out = &row[static_cast<std::size_t>(x) * 4];
-            out[0] = static_cast<png_byte>(qRed(px));
-            out[1] = static_cast<png_byte>(qGreen(px));
-            out[2] = static_cast<png_byte>(qBlue(px));
-            out[3] = opaque ? png_byte(255) : static_cast<png_byte>(qAlpha(px));
+        const uchar* scan = rgba.constScanLine(y);
+        if (previous && std::memcmp(scan, previous, rowBytes) == 0) {
+            stream.zeroRow();
+            continue;
         }
-        png_write_row(png, row.data());
+        previous = scan;
+        const auto* src = reinterpret_cast<const QRgb*>(scan);
+        for (std::size_t x = 0; x < width; ++x) {
+            const QRgb px = src[x];
+            Byte* out = &cur[x * 4];
+            out[0] = static_cast<Byte>(qRed(px));
+            out[1] = static_cast<Byte>(qGreen(px));
+            out[2] = static_cast<Byte>(qBlue(px));
+            out[3] = opaque ? Byte(255) : static_cast<Byte>(qAlpha(px));
+        }
+        paethRow(cur.data(), up.data(), line.data() + 1, rowBytes);
+        stream.row(line.data());
+        std::swap(cur, up);
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    const std::string zlibStream = stream.finish();
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    putU32(header, static_cast<std::uint32_t>(rgba.width()));
+    putU32(header, static_cast<std::uint32_t>(rgba.height()));
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, deflate, adaptive filters, no interlace
+    putChunk(png, "IHDR", header.data(), header.size());
+    if (dpi) {
+        const auto perMetre = static_cast<std::uint32_t>(std::lround(std::round(*dpi) * 39.3701));
+        std::string phys;
+        putU32(phys, perMetre);
+        putU32(phys, perMetre);
+        phys += '\x01';  // pixels per metre
+        putChunk(png, "pHYs", phys.data(), phys.size());
+    }
+    constexpr std::size_t kIdat = 1 << 16;
+    for (std::size_t at = 0; at < zlibStream.size(); at += kIdat)
+        putChunk(png, "IDAT", zlibStream.data() + at, std::min(kIdat, zlibStream.size() - at));
+    putChunk(png, "IEND", "", 0);
+    return png;
 }
 
 std::string RasterRenderer::toPng(const QImage& image, double dpi) {

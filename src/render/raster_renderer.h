@@ -7,6 +7,7 @@
 
 #include "core/model/caption.h"
 #include "core/model/encode_config.h"
+#include "core/sizing/raster_budget.h"
 #include "core/sizing/symbol_image.h"
 #include "core/symbols/barcode_factory.h"
 
@@ -17,9 +18,10 @@ namespace kavelo {
 struct RasterRenderer {
     // The symbol, with a white logo dead-space (and the logo drawn into it) for 2D symbols whose
     // logoSideMm is above 0, and the caption band under it when the caption is not empty.
-    // FormatError when the symbology cannot carry the data; nothing is drawn then.
+    // FormatError when the symbology cannot carry the data, or when the image (held as `hold` says
+    // at once by the caller) is over the RasterBudget; nothing is allocated then.
     static QImage render(const EncodeConfig& config, const std::optional<LabelCaption>& caption = std::nullopt,
-                         const QImage& logo = QImage());
+                         const QImage& logo = QImage(), const RasterHold& hold = {});
 
     // PNG bytes: 8-bit RGBA, every row Paeth-filtered, and the resolution in a pHYs chunk.
     static std::string toPng(const QImage& image, double dpi);
@@ -38,6 +40,13 @@ struct RasterRenderer {
     // coordinates (LogoGeometry at one dot per millimetre).
     static QRect centredModuleHole(int moduleCount, double logoDots, long long moduleDots, long long quietDots);
 };
+
+// Every raster allocation of an export goes through here: a white RGB32 image of width × height dots
+// (at least 1 × 1), asked of RasterBudget first as held as `hold` says. FormatError with the
+// budget's reason before anything is allocated, or when the allocation fails anyway: a null image is
+// never passed on as a result.
+QImage budgetedWhiteImage(long long width, long long height, double dpi, const RasterHold& hold = {},
+                          const std::string& remedy = RasterBudget::kSymbolRemedy);
 
 // PNG bytes of an image (8-bit RGBA, Paeth on every row); a pHYs chunk in pixels per metre when
 // dpi is given.

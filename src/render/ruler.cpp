@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/errors.h"
 #include "core/sizing/dpi.h"
 #include "render/element_painter.h"
 #include "render/raster_renderer.h"
@@ -60,9 +61,9 @@ void label(QPainter& p, double dpi, double x, double y, const QString& text, boo
     p.drawText(QPointF(x, y + QFontMetricsF(font, p.device()).ascent()), text);
 }
 
-QImage record(long long width, long long height, const std::function<void(QPainter&)>& paint) {
-    QImage image(static_cast<int>(std::max(1LL, width)), static_cast<int>(std::max(1LL, height)), QImage::Format_RGB32);
-    image.fill(Qt::white);
+// `copies`: the images of about this size the caller holds meanwhile (the image rulers are added to).
+QImage record(long long width, long long height, double dpi, int copies, const std::function<void(QPainter&)>& paint) {
+    QImage image = budgetedWhiteImage(width, height, dpi, RasterHold{copies, 0});
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     paint(painter);
@@ -126,17 +127,19 @@ void Ruler::paintVernier(QPainter& p, double dpi) {
 
 QImage Ruler::horizontal(double lengthMm, double dpi) {
     const long long w = Dpi::dots(lengthMm, dpi), b = bandPx(dpi);
-    return record(w, b, [&](QPainter& p) { paintHorizontal(p, static_cast<double>(w), static_cast<double>(b), dpi); });
+    return record(w, b, dpi, 1,
+                  [&](QPainter& p) { paintHorizontal(p, static_cast<double>(w), static_cast<double>(b), dpi); });
 }
 
 QImage Ruler::vertical(double lengthMm, double dpi) {
     const long long h = Dpi::dots(lengthMm, dpi), b = bandPx(dpi);
-    return record(b, h, [&](QPainter& p) { paintVertical(p, static_cast<double>(b), static_cast<double>(h), dpi); });
+    return record(b, h, dpi, 1,
+                  [&](QPainter& p) { paintVertical(p, static_cast<double>(b), static_cast<double>(h), dpi); });
 }
 
 QImage Ruler::vernier(double dpi) {
     const long long b = bandPx(dpi);
-    return record(b, b, [&](QPainter& p) { paintVernier(p, dpi); });
+    return record(b, b, dpi, 1, [&](QPainter& p) { paintVernier(p, dpi); });
 }
 
 std::string Ruler::png(const QImage& image) {
@@ -144,9 +147,10 @@ std::string Ruler::png(const QImage& image) {
 }
 
 QImage Ruler::addRulers(const QImage& image, double dpi) {
+    if (image.isNull()) throw FormatError("There is no image to add rulers to.");
     const long long b = bandPx(dpi);
     const long long w = image.width(), h = image.height();
-    return record(w + b, h + b, [&](QPainter& p) {
+    return record(w + b, h + b, dpi, 2, [&](QPainter& p) {
         p.drawImage(0, 0, image);
         // Each scale stays inside its own band: a label near the end must not spill over the image.
         auto inBand = [&](long long x, long long y, long long bw, long long bh, const std::function<void()>& paint) {

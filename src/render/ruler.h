@@ -3,12 +3,14 @@
 #include <QPainter>
 #include <string>
 
+#include "core/sizing/raster_budget.h"
+
 namespace kavelo {
 
 // Print-true rulers drawn at the export resolution: a millimetre scale on one edge, an inch scale
 // in sixteenths on the other, and a vernier gauge reading to 0.1 mm.
 struct Ruler {
-    static constexpr double kBandMm = 13;
+    static constexpr double kBandMm = kRulerBandMm;
 
     static long long bandPx(double dpi);
     static QImage horizontal(double lengthMm, double dpi);  // round(length) wide, band high

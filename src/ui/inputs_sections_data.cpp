@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 
+#include "core/errors.h"
 #include "core/gs1/gtin.h"
+#include "core/gs1/sgtin.h"
 #include "ui/controls/labeled_field.h"
 #include "ui/controls/number_field.h"
 #include "ui/controls/plain_text_field.h"
@@ -18,6 +20,20 @@
 namespace kavelo::ui::inputs {
 
 namespace {
+
+// The payload as the box shows it: an SGTIN-96 tag URI with its 96-bit EPC binary on the next line,
+// what an RFID encoder writes for it.
+QString payloadShown(const DataSourceInput& d, const std::string& payload) {
+    QString shown = QString::fromStdString(payload);
+    if (d.kind != DataSourceKind::sgtin || d.sgtinFormat != SgtinFormat::sgtin96 || !d.serialize) return shown;
+    try {
+        shown +=
+            QChar(QChar::LineSeparator) + QStringLiteral("EPC ") + QString::fromStdString(Sgtin::epcBinaryHex(payload));
+    } catch (const FormatError&) {
+        // A resolved SGTIN-96 payload always has a binary form; without one the URI stands alone.
+    }
+    return shown;
+}
 
 // The resolvers a Digital Link usually points at; any other origin is typed into the domain field.
 struct ResolverPreset {
@@ -345,7 +361,7 @@ void DataSection::sync(const AppSettings& s) {
 
     const Resolution r = d.resolve();
     if (r.payload)
-        payload_->setContent(PayloadBox::Kind::payload, QString::fromStdString(*r.payload));
+        payload_->setContent(PayloadBox::Kind::payload, payloadShown(d, *r.payload));
     else if (r.error)
         payload_->setContent(PayloadBox::Kind::error, QString::fromStdString(*r.error));
     else

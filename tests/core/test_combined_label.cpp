@@ -78,13 +78,15 @@ TEST(CombinedLabel, OuterSizeIsTheSymbolImagesWithGapAndPadding) {
 }
 
 TEST(CombinedLabel, WarningsOneDFirst) {
-    // A space is outside the serial character set: the encoder says so and the 1D width falls back to
-    // the estimate. The URL carries it as %20 (47 bytes, a 32×32 Data Matrix).
+    // A space is outside the serial character set: the encoder says so, the 1D width falls back to
+    // the estimate, and the sizer names the GS1 rule. The URL carries it as %20 (47 bytes, a 32×32 Data Matrix).
     const CombinedLabel label = labelFor("67 89", Symbology::dataMatrix);
-    EXPECT_EQ(label.warnings(), (std::vector<std::string>{
-                                    "GS1-128: AI (21) position 3: character not allowed in a GS1 field: ' '",
-                                    "Width is an estimate; the encoder's mode choices may shift it by a few modules.",
-                                    "Data Matrix correction is fixed at 37% (ECC 200) — not adjustable."}));
+    EXPECT_EQ(
+        label.warnings(),
+        (std::vector<std::string>{"GS1-128: AI (21) position 3: character not allowed in a GS1 field: ' '",
+                                  "Width is an estimate; the encoder's mode choices may shift it by a few modules.",
+                                  "AI 21 (serial) may only hold GS1 character set 82; U+0020 in \"67 89\" is not in it",
+                                  "Data Matrix correction is fixed at 37% (ECC 200) — not adjustable."}));
 }
 
 TEST(CombinedLabel, TwoDOverflowEntersTheOuterSize) {

@@ -187,6 +187,82 @@ TEST(PageFlow, WorkedExamples) {
     }
 }
 
+// A roll's run longer than kRollPageMaxMm goes on over pages of the roll's width, cut between rows: a
+// page holds floor((5080 − margins) / pitch) rows, the last page only the rows left for it.
+struct RollCase {
+    std::string name;
+    PageGeometryInput in;
+    Grid grid;
+    double pageHeightMm;      // the full page's
+    double lastPageHeightMm;  // pageHeightMmOf(the last page)
+    std::vector<Spot> spots;
+};
+
+TEST(PageFlow, LongRollsGoOnOverPagesCutBetweenRows) {
+    // 50 × 43 labels on a 120 mm roll: one column, pitch 46; 110 rows take 5060 mm, with the 20 mm of
+    // margins exactly 5080.
+    const auto labels = [](std::size_t n) {
+        return input(PageFormat::flexo12cm, PageOrientation::portrait, kLabels, 50, 43, 3, 0, n, true);
+    };
+    // Cells of 30 × 38 on a 24 in roll: 16 columns, pitch 42, floor(5048 / 42) = 120 rows a page.
+    const auto cells = [](std::size_t n) {
+        return input(PageFormat::flexo24in, PageOrientation::portrait, kCells, 30, 38, 4, 0, n);
+    };
+    const RollCase cases[] = {
+        {"exactly_one_page", labels(110), {1, 110, 110, 1}, 5080, 5080, {{109, 0, 0, 109, 11.5, 10 + 109 * 46 + 1.5}}},
+        {"one_row_more",
+         labels(111),
+         {1, 110, 110, 2},
+         5080,
+         46 + 20,
+         {{109, 0, 0, 109, 11.5, 10 + 109 * 46 + 1.5}, {110, 1, 0, 0, 11.5, 11.5}}},
+        {"one_row_short", labels(109), {1, 109, 109, 1}, 109 * 46 + 20, 109 * 46 + 20, {}},
+        // 2000 cells are 125 rows: 120 on the first page, 5 (the last one partly filled) on the second.
+        {"cells_two_pages",
+         cells(2000),
+         {16, 120, 1920, 2},
+         120 * 42 + 32,
+         5 * 42 + 32,
+         {{1919, 0, 15, 119, 8 + 15 * 34 + 2, 8 + 119 * 42 + 2}, {1999, 1, 15, 4, 8 + 15 * 34 + 2, 8 + 4 * 42 + 2}}},
+        // Five full pages: the last is as long as the others.
+        {"cells_full_pages", cells(5 * 1920), {16, 120, 1920, 5}, 120 * 42 + 32, 120 * 42 + 32, {}},
+        // A cell longer than a page still gets a page of its own.
+        {"cell_longer_than_a_page",
+         input(PageFormat::flexo12cm, PageOrientation::portrait, kCells, 30, 6000, 4, 1, 3),
+         {1, 1, 1, 3},
+         6004 + 32,
+         6004 + 32,
+         {{2, 2, 0, 0, 10, 10}}},
+    };
+    for (const RollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageFlow f = PageFlow::of(c.in);
+        EXPECT_EQ(std::make_tuple(f.columns, f.rows, f.perPage, f.pageCount),
+                  std::make_tuple(c.grid.columns, c.grid.rows, c.grid.perPage, c.grid.pages));
+        EXPECT_NEAR(f.pageHeightMm, c.pageHeightMm, 1e-9);
+        EXPECT_NEAR(f.pageHeightMmOf(0), c.pageHeightMm, 1e-9);
+        EXPECT_NEAR(f.pageHeightMmOf(f.pageCount - 1), c.lastPageHeightMm, 1e-9);
+        if (f.pitchYMm + c.in.margins.top + c.in.margins.bottom <= kRollPageMaxMm) {
+            EXPECT_LE(f.pageHeightMm, kRollPageMaxMm + kFlowToleranceMm);
+        }
+        for (const Spot& s : c.spots) {
+            SCOPED_TRACE(s.index);
+            const FlowPosition p = f.position(s.index);
+            EXPECT_EQ(std::tie(p.page, p.column, p.row), std::tie(s.page, s.column, s.row));
+            EXPECT_NEAR(p.xMm, s.x, 1e-9);
+            EXPECT_NEAR(p.yMm, s.y, 1e-9);
+        }
+        // Every item lies on its page, whole: no page cuts through a row.
+        for (std::size_t i = 0; i < c.in.itemCount; ++i) {
+            const FlowPosition p = f.position(i);
+            ASSERT_LT(p.page, f.pageCount) << "item " << i;
+            ASSERT_LE(p.yMm + c.in.cellHeightMm + c.in.gapMm / 2 + c.in.margins.bottom,
+                      f.pageHeightMmOf(p.page) + kFlowToleranceMm)
+                << "item " << i;
+        }
+    }
+}
+
 // The batch cells and the label sheets of one run use their own margins and spacing.
 TEST(PageFlow, BatchCellsAndLabelSheetsKeepTheirMargins) {
     Batch b;

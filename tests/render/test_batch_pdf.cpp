@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_content.h"
 #include "pdf_scan.h"
 #include "render_support.h"
 #include "support/test_support.h"
@@ -143,6 +144,32 @@ TEST(BatchPdf, DataMatrixRunKeepsOneSymbolSize) {
     ASSERT_FALSE(widths.empty());
     EXPECT_NEAR(*widths.begin(), symbolWidthPx(*batch, 200), 3);
     EXPECT_NEAR(*widths.rbegin(), symbolWidthPx(*batch, 200), 3);
+}
+
+// Each symbol of a cell is one path and one fill: a rectangle for each run of dark modules in a row,
+// not a rectangle with its own graphics state for every module.
+TEST(BatchPdf, EachSymbolIsOneFilledPathOfRowRuns) {
+    const AppSettings s = runSettings(AppMode::comboSerial, PageFormat::a4, false, 7);
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    const auto two = sheet_pdf::RunSymbol::of(*batch->twoDConfig, *batch->twoDSize);
+    const auto one = sheet_pdf::RunSymbol::of(*batch->oneDConfig, *batch->oneDSize);
+    std::size_t runs = 0, darkModules = 0;
+    for (const BatchItem& item : batch->items) {
+        for (const Symbol& symbol :
+             {two.encode(*item.twoDPayload, item.serial()), one.encode(*item.oneDPayload, item.serial())}) {
+            for (int y = 0; y < symbol.rows; ++y)
+                for (int x = 0; x < symbol.columns; ++x) {
+                    if (!symbol.dark(x, y)) continue;
+                    ++darkModules;
+                    if (x == 0 || !symbol.dark(x - 1, y)) ++runs;
+                }
+        }
+    }
+    const std::vector<std::string> lines = pdfcontent::contentLines(BatchPdf::build(*batch, false));
+    EXPECT_EQ(pdfcontent::countOperator(lines, "f") + pdfcontent::countOperator(lines, "f*"), 2 * batch->items.size());
+    EXPECT_EQ(pdfcontent::countOperator(lines, "re"), runs);
+    EXPECT_LT(runs, darkModules);
 }
 
 TEST(BatchPdf, PageSizes) {

@@ -181,27 +181,37 @@ TEST(LabelExport, SymbolsKeepWholeDotModulesAndScan) {
     }
 }
 
-TEST(LabelExport, BackgroundFillsTheLabelUnlessItCannotBeRead) {
+TEST(LabelExport, BackgroundFillsTheLabelAndAFileThatCannotBeUsedStopsIt) {
     const std::string dir = test::tempDir();
     QImage red(4, 4, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(dir + "/bg.png"), "PNG"));
     std::ofstream(dir + "/bg.txt") << "not an image";
+    std::filesystem::create_directory(dir + "/folder.png");
 
     const AppSettings s = labelSettings(AppMode::twoD);
     LabelSpec spec;
     spec.titleOn = false;
     spec.hriOn = false;
-    const struct {
-        std::string file;
-        QColor corner;
-    } cases[] = {{"bg.png", Qt::red}, {"bg.txt", Qt::white}, {"gone.png", Qt::white}};
-    for (const auto& c : cases) {
-        spec.bgImagePath = dir + "/" + c.file;
+    // A path to nothing leaves the paper white: the file may have moved, the label still prints.
+    for (const auto& [file, corner] :
+         {std::pair{"bg.png", QColor(Qt::red)}, std::pair{"gone.png", QColor(Qt::white)}}) {
+        spec.bgImagePath = dir + "/" + file;
         const QImage image = LabelExport::renderImage(s, spec);
         // The corner is clear of the symbol, so it shows the background (stretched over the label) or paper.
-        EXPECT_EQ(image.pixelColor(3, image.height() - 4), c.corner) << c.file;
-        EXPECT_EQ(decodeImage(image).size(), 1u) << c.file << ": the symbol is drawn over the background";
+        EXPECT_EQ(image.pixelColor(3, image.height() - 4), corner) << file;
+        EXPECT_EQ(decodeImage(image).size(), 1u) << file << ": the symbol is drawn over the background";
+    }
+    for (const auto& [file, reason] :
+         {std::pair{"bg.txt", "it is not a PNG or JPEG image"}, std::pair{"folder.png", "it is a folder"}}) {
+        spec.bgImagePath = dir + "/" + file;
+        try {
+            LabelExport::renderImage(s, spec);
+            ADD_FAILURE() << file << ": drawn without the background asked for";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The background image file " + dir + "/" + file + " cannot be used: " + reason + ".");
+        }
     }
 }
 

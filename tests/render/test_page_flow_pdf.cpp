@@ -7,6 +7,7 @@
 #include "core/compose/batch_build.h"
 #include "core/model/page_flow.h"
 #include "core/compose/serial_log.h"
+#include "core/state/workspace.h"
 #include "render/batch_pdf.h"
 #include "render/label_export.h"
 // clang-format on
@@ -15,12 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <QPointF>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "export_support.h"
 #include "pdf_scan.h"
 #include "render_support.h"
 #include "support/test_support.h"
@@ -157,6 +161,73 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowRun{"labels_combo_letter", true, AppMode::comboSerial, PageFormat::letter, false, 17},
                       FlowRun{"labels_twoD_a4_rulers", true, AppMode::twoDSheet, PageFormat::a4, true, 23, 2}),
     [](const ::testing::TestParamInfo<FlowRun>& info) { return info.param.name; });
+
+// A run too long for one page of a continuous roll goes on over further pages of the roll: none longer
+// than a reader opens (200 inches), as many as the readout counts and the log links to, and the symbols
+// on the later pages read back.
+class LongRoll : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LongRoll, GoesOnOverPagesEveryReaderOpens) {
+    const bool labels = GetParam();
+    AppSettings s;
+    s.mode = AppMode::twoDSerial;
+    s.labelOn = labels;
+    s.pageFormat = PageFormat::flexo12cm;
+    s.rulersInExports = true;
+    s.data.serial = "1000";
+    // Enough items for one full page and one row more: the second page is short, so it is quick to read.
+    s.batchCount = 2000;
+    Workspace probe(s);
+    const PageFlow full = printedFlow(s, probe.labelSpec.state(), **probe.batch.get());
+    ASSERT_GE(full.pageCount, 2) << "2000 items should not fit one page of the roll";
+    s.batchCount = full.perPage + full.columns;
+    s.batchCopies = s.batchCount;
+
+    Workspace ws(s);
+    const std::optional<Batch>& batch = *ws.batch.get();
+    ASSERT_TRUE(batch);
+    const LabelSpec& spec = ws.labelSpec.state();
+    const std::string pdf = labels ? LabelExport::sheetPdf(s, spec, *batch) : BatchPdf::build(*batch, true);
+
+    const std::vector<test::PageSize> pages = test::pdfPageSizes(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const test::PageSize& page : pages) {
+        EXPECT_LE(page.heightPt, 14400);
+        EXPECT_NEAR(page.widthPt, 120 * 72 / 25.4, 0.5);
+    }
+    EXPECT_LT(pages[1].heightPt, pages[0].heightPt) << "the last page is only as long as its row";
+
+    // The readout's page count, and the log's links, name these pages.
+    const std::string description = ws.readout.get()->description;
+    std::smatch count;
+    ASSERT_TRUE(std::regex_search(description, count, std::regex(R"((\d+) page\(s\))"))) << description;
+    EXPECT_EQ(std::stoi(count[1]), static_cast<int>(pages.size()));
+    const std::optional<PageFlow> paging = logPaging(s, spec, batch);
+    ASSERT_TRUE(paging);
+    const std::size_t last = batch->items.size() - 1;
+    EXPECT_EQ(pageLink(last, paging)->text, "Page: 2 of 2");
+    EXPECT_EQ(pageLink(last - full.columns, paging)->text, "Page: 1 of 2");
+
+    // The last item's symbol is on the second page and scans.
+    const std::string path = writePdf(pdf);
+    const std::string dir = test::tempDir() + "/roll" + (labels ? "labels" : "cells");
+    std::filesystem::create_directories(dir);
+    run("pdftoppm -f 2 -l 2 -r 200 -gray -png '" + path + "' '" + dir + "/p'");
+    std::vector<Decoded> decoded;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        decodePage(QImage(QString::fromStdString(e.path().string())).convertToFormat(QImage::Format_Grayscale8), 1, 600,
+                   decoded);
+    std::vector<std::string> read;
+    for (const Decoded& d : decoded) read.push_back(d.text);
+    EXPECT_NE(std::find(read.begin(), read.end(), scanned(*batch->items.back().twoDPayload, "]Q3")), read.end())
+        << "the last item does not scan on page 2";
+    EXPECT_EQ(read.size(), static_cast<std::size_t>(full.columns)) << "page 2 holds the last row only";
+}
+
+INSTANTIATE_TEST_SUITE_P(CellsAndLabelSheets, LongRoll, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "label_sheets" : "cells");
+                         });
 
 }  // namespace
 }  // namespace kavelo

@@ -5,11 +5,14 @@
 #include <QBuffer>
 #include <QPdfWriter>
 #include <cmath>
+#include <cstdio>
 
 #include "core/errors.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/sizer.h"
+#include "core/symbols/barcode_factory.h"
 #include "export_support.h"
+#include "pdf_content.h"
 #include "render/pdf_exporter.h"
 #include "render/pdf_ruler.h"
 #include "render/pdf_support.h"
@@ -144,6 +147,53 @@ TEST(SymbolPdf, SymbolKeepsItsModuleSizeAndBlankQuietZones) {
             EXPECT_NEAR(ink.top(), qL, 1);
             EXPECT_NEAR(page.height() - 1 - ink.bottom(), qL, 1);
         }
+    }
+}
+
+// Runs of dark modules along each row: what one rectangle of a symbol's path covers.
+std::size_t darkRuns(const Symbol& symbol) {
+    std::size_t runs = 0;
+    for (int y = 0; y < symbol.rows; ++y)
+        for (int x = 0; x < symbol.columns; ++x)
+            if (symbol.dark(x, y) && (x == 0 || !symbol.dark(x - 1, y))) ++runs;
+    return runs;
+}
+
+// The symbol is one path and one fill: a rectangle for each run of dark modules in a row, in whole
+// modules under a transform whose scale is the module size, so every edge lies where the module grid
+// puts it.
+TEST(SymbolPdf, SymbolIsOneFilledPathOfWholeModuleRuns) {
+    for (const EncodeConfig& config :
+         {configFor(Symbology::qrCode, "https://kavelo.example/one-path"), configFor(Symbology::code128, "KAVELO")}) {
+        SCOPED_TRACE(std::string(label(config.symbology)));
+        const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+        const std::vector<std::string> lines =
+            pdfcontent::contentLines(PdfExporter::exportPdf(config, Sizer::compute(config), {}, false, std::nullopt));
+        EXPECT_EQ(pdfcontent::countOperator(lines, "f") + pdfcontent::countOperator(lines, "f*"), 1u);
+        EXPECT_EQ(pdfcontent::countOperator(lines, "re"), darkRuns(symbol));
+        const double modulePt = static_cast<double>(Dpi::moduleDots(config.xDimensionMm, config.dpi)) / config.dpi * 72;
+        bool scaled = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].size() < 3 || lines[i].compare(lines[i].size() - 3, 3, " re") != 0) continue;
+            double x = 0, y = 0, w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf %lf %lf %lf", &x, &y, &w, &h), 4) << lines[i];
+            EXPECT_EQ(x, std::round(x)) << lines[i];
+            EXPECT_EQ(w, std::round(w)) << lines[i];
+            if (is2D(config.symbology)) {
+                EXPECT_EQ(y, std::round(y)) << lines[i];
+                EXPECT_EQ(h, 1) << lines[i];
+            }
+            if (!scaled) {
+                // The transform just before the first rectangle.
+                ASSERT_GT(i, 0u);
+                double a = 0, b = 0, c = 0, d = 0;
+                ASSERT_EQ(std::sscanf(lines[i - 1].c_str(), "%lf %lf %lf %lf", &a, &b, &c, &d), 4) << lines[i - 1];
+                EXPECT_NEAR(a, modulePt, 1e-6);
+                EXPECT_NEAR(d, modulePt, 1e-6);
+                scaled = true;
+            }
+        }
+        EXPECT_TRUE(scaled);
     }
 }
 

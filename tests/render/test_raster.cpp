@@ -4,10 +4,16 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/sizing/dpi.h"
+#include "core/sizing/raster_budget.h"
 #include "core/sizing/sizer.h"
+#include "render/label_export.h"
 #include "render/label_renderer.h"
 #include "render/raster_renderer.h"
 #include "render/ruler.h"
@@ -59,6 +65,13 @@ EncodeConfig configFor(const Payload& p, double dpi, double xMm) {
 }
 
 // The smallest X-dimension (in whole micrometres) that still gives two dots per module.
+// The sanitizer pass sets KAVELO_QUICK_SWEEP: the round trip then runs at 300 dpi only, which takes
+// every path the other two take, and the sweep stops costing minutes there.
+std::vector<double> sweepDpis() {
+    if (std::getenv("KAVELO_QUICK_SWEEP")) return {300.0};
+    return {203.0, 300.0, 600.0};
+}
+
 double smallestTwoDotX(double dpi) {
     double x = std::ceil(1.5 * 25.4 / dpi * 1000) / 1000;
     while (Dpi::moduleDots(x, dpi) < 2) x += 0.001;
@@ -68,7 +81,7 @@ double smallestTwoDotX(double dpi) {
 enum class Extras { none, caption, captionAndRulers };
 
 TEST(RasterRoundTrip, EverySymbologyDecodesAtEveryResolutionAndSize) {
-    for (const double dpi : {203.0, 300.0, 600.0}) {
+    for (const double dpi : sweepDpis()) {
         for (const double x : {smallestTwoDotX(dpi), 0.5, 1.0}) {
             for (const Payload& p : kPayloads) {
                 const EncodeConfig config = configFor(p, dpi, x);
@@ -132,6 +145,77 @@ TEST(RasterPng, CarriesTheResolutionAndPaethOnEveryRow) {
     ASSERT_TRUE(rulerPng.ok);
     EXPECT_FALSE(rulerPng.hasPhys);
     for (int f : rulerPng.rowFilters) ASSERT_EQ(f, 4);
+}
+
+// The encoder skips re-deflating a run of rows equal to the one above; every run length around that
+// cut-over, alpha, and images that are converted first must come back pixel for pixel.
+TEST(RasterPng, DecodesToTheSamePixelsWhateverTheRunsOfEqualRows) {
+    const std::vector<int> runs = {1, 2, 7, 8, 9, 300, 1, 64, 3};
+    int height = 0;
+    for (int r : runs) height += r;
+    QImage rgb(37, height, QImage::Format_RGB32);
+    int y = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        for (int k = 0; k < runs[i]; ++k, ++y)
+            for (int x = 0; x < rgb.width(); ++x)
+                rgb.setPixel(x, y,
+                             qRgb((x * 7 + static_cast<int>(i) * 31) & 255, (x * x + 3 * static_cast<int>(i)) & 255,
+                                  x % 3 ? 0 : 255));
+    QImage argb = rgb.convertToFormat(QImage::Format_ARGB32);
+    for (int yy = 0; yy < argb.height(); yy += 3)
+        for (int x = 0; x < argb.width(); ++x) argb.setPixel(x, yy, (argb.pixel(x, yy) & 0xFFFFFF) | (x * 9u << 24));
+    const QImage indexed = rgb.convertToFormat(QImage::Format_Indexed8);
+    const QImage tiny(1, 1, QImage::Format_RGB32);
+    for (const QImage& source : {rgb, argb, indexed, argb.convertToFormat(QImage::Format_ARGB32_Premultiplied), tiny}) {
+        const auto png = readPng(encodePng(source, 300.0));
+        ASSERT_TRUE(png.ok) << source.format();
+        ASSERT_EQ(png.width, source.width());
+        ASSERT_EQ(png.height, source.height());
+        for (int f : png.rowFilters) ASSERT_EQ(f, 4);
+        const QImage expected = source.convertToFormat(QImage::Format_ARGB32);
+        const QImage decoded = png.image.convertToFormat(QImage::Format_ARGB32);
+        for (int yy = 0; yy < expected.height(); ++yy)
+            for (int x = 0; x < expected.width(); ++x)
+                ASSERT_EQ(decoded.pixel(x, yy), expected.pixel(x, yy)) << source.format() << " at " << x << "," << yy;
+    }
+}
+
+// Modules on whole dots are written straight into the image; a painter that clips takes the painter's
+// own path. Both must leave the same pixels, the 1D text band and the logo square included.
+TEST(RasterPaint, ModulesWrittenStraightIntoPixelsMatchThePainter) {
+    struct Case {
+        Symbology symbology;
+        std::string data;
+        double dpi, xMm, logoMm;
+    };
+    QImage logo(20, 20, QImage::Format_RGB32);
+    logo.fill(qRgb(200, 30, 90));
+    for (const Case& c : std::vector<Case>{{Symbology::qrCode, "https://kavelo.example/pixels", 600, 0.4, 0},
+                                           {Symbology::qrCode, "https://kavelo.example/logo/pixels", 600, 0.4, 5},
+                                           {Symbology::dataMatrix, "DM 12345", 300, 0.5, 0},
+                                           {Symbology::ean13, "4006381333931", 600, 0.33, 0},
+                                           {Symbology::code128, "ABC-12345", 203, 0.33, 0}}) {
+        EncodeConfig config;
+        config.symbology = c.symbology;
+        config.data = c.data;
+        config.dpi = c.dpi;
+        config.xDimensionMm = c.xMm;
+        config.logoSideMm = c.logoMm;
+        const QImage fast = RasterRenderer::render(config, std::nullopt, logo);
+        const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+        QImage painted(fast.size(), QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        {
+            QPainter painter(&painted);
+            painter.setClipRect(painted.rect());
+            RasterRenderer::paintSymbol(painter, config, symbol, SymbolImage::of(config, symbol.columns, symbol.rows),
+                                        logo);
+        }
+        ASSERT_EQ(fast.size(), painted.size());
+        for (int y = 0; y < fast.height(); ++y)
+            ASSERT_EQ(std::memcmp(fast.constScanLine(y), painted.constScanLine(y), fast.width() * 4), 0)
+                << c.data << " row " << y;
+    }
 }
 
 // Dark pixel runs along one row: (start, length).
@@ -344,19 +428,63 @@ TEST(CombinedLabelRender, BothSymbolsDecodeInEitherArrangement) {
     }
 }
 
-TEST(CombinedLabelRender, DrawCenteredPlacesImagesOnWholePixels) {
-    QImage canvas(648, 583, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QImage block(300, 300, QImage::Format_RGB32);
-    block.fill(Qt::black);
-    QPainter p(&canvas);
-    LabelRenderer::drawCentered(p, block, 24, 24, 600, 300);
-    LabelRenderer::drawCentered(p, block, 24, 0, 601, 10);  // odd difference: floored, not blurred
-    p.end();
-    EXPECT_EQ(canvas.pixelColor(174, 24), QColor(Qt::black));
-    EXPECT_EQ(canvas.pixelColor(173, 24), QColor(Qt::white));
-    EXPECT_EQ(canvas.pixelColor(473, 323), QColor(Qt::black));
-    EXPECT_EQ(canvas.pixelColor(474, 24), QColor(Qt::white));
+TEST(CombinedLabelRender, SymbolsAreCentredOnWholePixels) {
+    EXPECT_EQ(LabelRenderer::centredIn(300, 300, 24, 24, 600, 300), QPoint(174, 24));
+    EXPECT_EQ(LabelRenderer::centredIn(300, 300, 24, 0, 601, 10), QPoint(174, -145));  // odd: floored, not blurred
+}
+
+// Sets the pixel budget for one test and puts the default back.
+struct BudgetOf {
+    explicit BudgetOf(double megapixels) { RasterBudget::setMegapixels(megapixels); }
+    ~BudgetOf() { RasterBudget::setMegapixels(RasterBudget::kDefaultMegapixels); }
+};
+
+TEST(RasterBudgetEdges, EveryRasterPathDrawsAtTheBudgetAndRefusesOnePixelOver) {
+    EncodeConfig symbol;
+    symbol.symbology = Symbology::qrCode;
+    symbol.data = "https://id.gs1.org/01/09506000134352/21/6789";
+    CombinedLabel combined;
+    combined.oneD.symbology = Symbology::gs1_128;
+    combined.oneD.data = "(01)09506000134352(21)6789";
+    combined.twoD = symbol;
+    AppSettings label;
+    label.labelOn = true;
+    const LabelSpec spec;
+    const std::vector<std::pair<std::string, std::function<QImage(const RasterHold&)>>> paths = {
+        {"symbol", [&](const RasterHold& h) { return RasterRenderer::render(symbol, LabelCaption::hri("x"), {}, h); }},
+        {"combined label", [&](const RasterHold& h) { return LabelRenderer::render(combined, {}, h); }},
+        {"designed label", [&](const RasterHold& h) { return LabelExport::renderImage(label, spec, {}, {}, h); }},
+    };
+    for (const auto& [name, render] : paths) {
+        SCOPED_TRACE(name);
+        const QImage full = render({});
+        const std::string size = std::to_string(full.width()) + " \u00d7 " + std::to_string(full.height()) + " px";
+        for (const RasterHold hold : {RasterHold{1, 0}, RasterHold{2, 0}, RasterHold{2, 154}}) {
+            const double held =
+                (full.width() + hold.marginDots) * double(full.height() + hold.marginDots) * hold.copies;
+            {
+                BudgetOf exact(held / 1e6);
+                EXPECT_EQ(render(hold).size(), full.size());
+            }
+            BudgetOf under((held - 1) / 1e6);
+            try {
+                render(hold);
+                ADD_FAILURE() << "drawn over the budget";
+            } catch (const FormatError& e) {
+                if (hold.marginDots == 0) {
+                    EXPECT_NE(std::string(e.what()).find(size), std::string::npos) << e.what();
+                }
+                EXPECT_NE(std::string(e.what()).find("-megapixel limit; lower the resolution or the"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+    // Rulers hold the image beside the ruled copy.
+    QImage image(200, 100, QImage::Format_RGB32);
+    BudgetOf rulers(2.0 * 354 * 254 / 1e6 - 1e-6);
+    EXPECT_THROW(Ruler::addRulers(image, 300), FormatError);
+    EXPECT_THROW(Ruler::addRulers(QImage(), 300), FormatError);
 }
 
 TEST(Rulers, SizesAndScales) {

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "core/errors.h"
+#include "core/symbols/barcode_factory.h"
 #include "export_support.h"
 #include "render/svg_exporter.h"
 #include "render_support.h"
@@ -79,6 +80,27 @@ TEST(SvgStructure, MatrixSymbolCaptionLinesAndNoText) {
     const std::string bare = SvgExporter::exportSvg(config, LabelCaption{}, std::nullopt);
     EXPECT_EQ(bare.rfind("<svg viewBox=\"0.00000 0.00000 600.00000 600.00000\"", 0), 0u);
     EXPECT_EQ(attr(bare, "svg", "width"), "<none>");
+}
+
+// The symbol is one path: a subpath for each run of dark modules in a row, none for each module.
+TEST(SvgStructure, SymbolIsOnePathOfRowRuns) {
+    for (const EncodeConfig& config :
+         {configFor(Symbology::qrCode, "https://kavelo.example/one-path"), configFor(Symbology::code128, "KAVELO")}) {
+        SCOPED_TRACE(std::string(label(config.symbology)));
+        const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+        std::size_t runs = 0, dark = 0;
+        for (int y = 0; y < symbol.rows; ++y)
+            for (int x = 0; x < symbol.columns; ++x) {
+                if (!symbol.dark(x, y)) continue;
+                ++dark;
+                if (x == 0 || !symbol.dark(x - 1, y)) ++runs;
+            }
+        const std::string svg = SvgExporter::exportSvg(config, LabelCaption::hri(config.data), std::nullopt);
+        EXPECT_EQ(count(svg, "<path"), 1u);
+        EXPECT_EQ(count(svg, "<rect"), 0u);
+        EXPECT_EQ(count(svg, "M "), runs);
+        EXPECT_LT(runs, dark);
+    }
 }
 
 TEST(SvgStructure, TextIsEscaped) {

@@ -593,6 +593,14 @@ TEST_F(InputsPanelTest, PayloadBoxShowsThePayloadOrTheProblem) {
     EXPECT_EQ(box->kind(), inputs::PayloadBox::Kind::payload);
     EXPECT_EQ(box->text(), QString::fromStdString(*s().data.resolve().payload));
 
+    // An SGTIN-96 tag URI comes with its EPC binary on a line of its own.
+    choose("data.sgtinFormat", "SGTIN-96");
+    EXPECT_EQ(box->kind(), inputs::PayloadBox::Kind::payload);
+    EXPECT_EQ(box->text(), QStringLiteral("urn:epc:tag:sgtin-96:1.0614141.812345.6789") + QChar(QChar::LineSeparator) +
+                               QStringLiteral("EPC 3034257BF7194E4000001A85"));
+    choose("data.sgtinFormat", "SGTIN-198");
+    EXPECT_EQ(box->text(), QString::fromStdString(*s().data.resolve().payload));
+
     retype("data.gtin", "123");
     EXPECT_EQ(box->kind(), inputs::PayloadBox::Kind::error);
     EXPECT_EQ(box->text(), QString::fromStdString(*s().data.resolve().error));

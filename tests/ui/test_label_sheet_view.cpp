@@ -72,7 +72,7 @@ TEST(LabelSheetView, ThumbnailsScanAsTheirItemsOnThePageTheExportPrints) {
 }
 
 TEST(LabelSheetView, OnlyTheNewestRenderIsShown) {
-    // A roll holds every item on one page: 90 thumbnails are rendered, the rest counted.
+    // A roll page (at most 5080 mm) holds 95 of these labels: 90 thumbnails are rendered, the rest counted.
     Fixture f(PageFormat::flexo12cm, 200);
     QSignalSpy shown(&f.view, &LabelSheetView::thumbnailsShown);
     f.show();
@@ -88,7 +88,7 @@ TEST(LabelSheetView, OnlyTheNewestRenderIsShown) {
     EXPECT_EQ(shown.count(), 1) << "a stale render was shown";
     EXPECT_EQ(f.view.shownKey(), newest);
     EXPECT_EQ(f.view.thumbnails().size(), 90u);
-    EXPECT_EQ(f.view.moreText().toStdString(), "+ 110 more on this page \u2014 all export");
+    EXPECT_EQ(f.view.moreText().toStdString(), "+ 5 more on this page \u2014 all export");
     EXPECT_EQ(test::decodeImage(f.view.thumbnails()[89]), labelTextsFor(f.ws.settings(), f.serial(89)).twoD);
 }
 

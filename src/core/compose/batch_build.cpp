@@ -34,22 +34,113 @@ std::string padded(long long value, int width) {
     return out;
 }
 
-}  // namespace
-
-Batch buildBatch(const BatchParams& p) {
-    Batch b;
+std::vector<BatchItem> buildItems(const BatchParams& p) {
     const int count = std::max(p.count, 0);
-    b.items.reserve(static_cast<std::size_t>(count));
+    std::vector<BatchItem> items;
+    items.reserve(static_cast<std::size_t>(count));
     std::string serial;
     for (int i = 0; i < count; ++i) {
         BatchItem item;
         item.prefix = p.prefix;
         item.digits = padded(p.start + i, p.padWidth);
         serial.assign(item.prefix).append(item.digits);
-        if (p.use1D) item.oneDPayload = p.oneDPayload(serial);
-        if (p.use2D) item.twoDPayload = p.twoDPayload(serial);
-        b.items.push_back(std::move(item));
+        try {
+            if (p.use1D) item.oneDPayload = p.oneDPayload(serial);
+            if (p.use2D) item.twoDPayload = p.twoDPayload(serial);
+        } catch (const Error& e) {
+            // The whole run is refused, and the reason says which item: a counter that gains a digit
+            // may break a rule only at the end of a run whose first item is fine.
+            throw FormatError("Item " + std::to_string(i + 1) + " of " + std::to_string(count) + " (serial " + serial +
+                                  "): " + e.what(),
+                              serial, i);
+        }
+        items.push_back(std::move(item));
     }
+    return items;
+}
+
+using PayloadFn = std::function<std::string(const std::string&)>;
+
+// The payload builder, refusing a payload that breaks a GS1 rule of its kind.
+PayloadFn checked(PayloadFn make, Gs1Payload kind, Symbology symbology) {
+    if (kind == Gs1Payload::none) return make;
+    return [make = std::move(make), kind, symbology](const std::string& serial) {
+        std::string payload = make(serial);
+        const std::vector<std::string> problems = gs1PayloadProblems(payload, kind, symbology);
+        if (!problems.empty()) throw FormatError(problems.front(), payload);
+        return payload;
+    };
+}
+
+// The workspace's run as parameters; none outside the serialized modes and when the mode's EAN/UPC
+// symbology cannot carry the GTIN. The payload builders refer to `s`.
+std::optional<BatchParams> paramsFor(const AppSettings& s) {
+    if (!isSerialized(s.mode)) return std::nullopt;
+    const DataSourceInput& data = s.data;
+    const bool one = use1D(s.mode);
+    const bool two = use2D(s.mode);
+    // An EAN/UPC that cannot carry this GTIN mints nothing; the readout explains why.
+    if (one && data.carryError(s.oneDSymbology)) return std::nullopt;
+    if (two && data.carryError(s.twoDSymbology)) return std::nullopt;
+
+    BatchParams p;
+    p.count = std::clamp(isSheetOfCopies(s.mode) ? s.batchCopies : s.batchCount, 1, kMaxItems);
+    SerialSplit split = splitSerial(data.serial);
+    p.start = split.start;
+    p.padWidth = split.padWidth;
+    p.prefix = std::move(split.prefix);
+    p.use1D = one;
+    p.use2D = two;
+    p.oneDSymbology = s.oneDSymbology;
+    p.twoDSymbology = s.twoDSymbology;
+
+    const auto viaSymbology = [&data](Symbology sym) {
+        return checked(
+            [&data, sym](const std::string& serial) {
+                if (auto payload = data.payloadFor(sym, serial)) return std::move(*payload);
+                return data.encodeWith(std::nullopt, serial);
+            },
+            data.gs1PayloadKind(sym), sym);
+    };
+    const bool gs1 = data.kind == DataSourceKind::sgtin;
+    if (one && two) {
+        // The combined run pairs the element string with the Digital Link URL of the same item. Only a
+        // GS1-128 carries an element string; another linear symbology gets what it can carry.
+        if (s.oneDSymbology == Symbology::gs1_128 || !gs1) {
+            p.oneDPayload = checked(
+                [&data](const std::string& serial) { return data.encodeWith(SgtinFormat::elementString, serial); },
+                gs1 ? Gs1Payload::elementString : Gs1Payload::none, s.oneDSymbology);
+            p.oneDElementString = gs1;
+        } else {
+            p.oneDPayload = viaSymbology(s.oneDSymbology);
+            p.oneDElementString = data.carriesElementString(s.oneDSymbology);
+        }
+        p.twoDPayload =
+            checked([&data](const std::string& serial) { return data.encodeWith(SgtinFormat::digitalLink, serial); },
+                    gs1 ? Gs1Payload::digitalLink : Gs1Payload::none, s.twoDSymbology);
+        p.twoDElementString = false;
+    } else {
+        if (one) {
+            p.oneDPayload = viaSymbology(s.oneDSymbology);
+            p.oneDElementString = data.carriesElementString(s.oneDSymbology);
+        }
+        if (two) {
+            p.twoDPayload = viaSymbology(s.twoDSymbology);
+            p.twoDElementString = data.carriesElementString(s.twoDSymbology);
+        }
+    }
+    static_cast<PrintFields&>(p) = s.safePrintFields();
+    p.pageFormat = s.pageFormat;
+    p.orientation = s.pageOrientation;
+    p.columnsSetting = s.batchColumns;
+    return p;
+}
+
+}  // namespace
+
+Batch buildBatch(const BatchParams& p) {
+    Batch b;
+    b.items = buildItems(p);
 
     if (p.use1D) {
         b.oneDConfig = EncodeConfig::of(p.oneDSymbology, longestPayload(b.items, &BatchItem::oneDPayload),
@@ -77,66 +168,22 @@ Batch buildBatch(const BatchParams& p) {
 }
 
 std::optional<Batch> buildBatchFor(const AppSettings& s) {
-    if (!isSerialized(s.mode)) return std::nullopt;
-    const DataSourceInput& data = s.data;
-    const bool one = use1D(s.mode);
-    const bool two = use2D(s.mode);
-    // An EAN/UPC that cannot carry this GTIN mints nothing; the readout explains why.
-    if (one && data.carryError(s.oneDSymbology)) return std::nullopt;
-    if (two && data.carryError(s.twoDSymbology)) return std::nullopt;
-
     try {
-        BatchParams p;
-        p.count = std::clamp(isSheetOfCopies(s.mode) ? s.batchCopies : s.batchCount, 1, kMaxItems);
-        SerialSplit split = splitSerial(data.serial);
-        p.start = split.start;
-        p.padWidth = split.padWidth;
-        p.prefix = std::move(split.prefix);
-        p.use1D = one;
-        p.use2D = two;
-        p.oneDSymbology = s.oneDSymbology;
-        p.twoDSymbology = s.twoDSymbology;
-
-        const auto viaSymbology = [&data](Symbology sym) {
-            return [&data, sym](const std::string& serial) {
-                if (auto payload = data.payloadFor(sym, serial)) return std::move(*payload);
-                return data.encodeWith(std::nullopt, serial);
-            };
-        };
-        const bool gs1 = data.kind == DataSourceKind::sgtin;
-        if (one && two) {
-            // The combined run pairs the element string with the Digital Link URL of the same item. Only a
-            // GS1-128 carries an element string; another linear symbology gets what it can carry.
-            if (s.oneDSymbology == Symbology::gs1_128 || !gs1) {
-                p.oneDPayload = [&data](const std::string& serial) {
-                    return data.encodeWith(SgtinFormat::elementString, serial);
-                };
-                p.oneDElementString = gs1;
-            } else {
-                p.oneDPayload = viaSymbology(s.oneDSymbology);
-                p.oneDElementString = data.carriesElementString(s.oneDSymbology);
-            }
-            p.twoDPayload = [&data](const std::string& serial) {
-                return data.encodeWith(SgtinFormat::digitalLink, serial);
-            };
-            p.twoDElementString = false;
-        } else {
-            if (one) {
-                p.oneDPayload = viaSymbology(s.oneDSymbology);
-                p.oneDElementString = data.carriesElementString(s.oneDSymbology);
-            }
-            if (two) {
-                p.twoDPayload = viaSymbology(s.twoDSymbology);
-                p.twoDElementString = data.carriesElementString(s.twoDSymbology);
-            }
-        }
-        static_cast<PrintFields&>(p) = s.safePrintFields();
-        p.pageFormat = s.pageFormat;
-        p.orientation = s.pageOrientation;
-        p.columnsSetting = s.batchColumns;
-        return buildBatch(p);
-    } catch (const Error&) {  // data the identifiers or the encoder refuse: no run
+        const std::optional<BatchParams> p = paramsFor(s);
+        if (!p) return std::nullopt;
+        return buildBatch(*p);
+    } catch (const Error&) {  // data the identifiers, the GS1 rules or the encoder refuse: no run
         return std::nullopt;
+    }
+}
+
+std::optional<std::string> runProblem(const AppSettings& s) {
+    try {
+        const std::optional<BatchParams> p = paramsFor(s);
+        if (p) (void)buildItems(*p);
+        return std::nullopt;
+    } catch (const Error& e) {
+        return std::string(e.what());
     }
 }
 

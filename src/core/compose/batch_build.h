@@ -28,11 +28,20 @@ struct BatchParams : PrintFields {
 };
 
 // The run's items with their payloads, and the two symbols' configurations sized from the longest
-// payload, so that every cell holds the largest symbol the run needs.
+// payload, so that every cell holds the largest symbol the run needs. A payload builder's Error stops
+// the run: FormatError "Item N of M (serial S): <reason>", naming the first item that failed.
 Batch buildBatch(const BatchParams& params);
 
 // The run of the current workspace, or none outside the serialized modes, when the mode's EAN/UPC
-// symbology cannot carry the GTIN (DataSourceInput::carryError tells why), or when building fails.
+// symbology cannot carry the GTIN (DataSourceInput::carryError tells why), or when any item cannot be
+// minted: its identifier is refused (an SGTIN-96 serial over 38 bits or with a leading zero, an
+// SGTIN-198 serial over 20 characters) or its element string or Digital Link breaks a GS1 rule
+// (runProblem tells why). Every item is checked, so a counter that gains a digit is caught at the end.
 std::optional<Batch> buildBatchFor(const AppSettings& settings);
+
+// Why the workspace's run is refused although the mode's symbologies can carry the GTIN: the first
+// item that cannot be minted, named with its serial, and the rule it breaks. None when every item
+// can be (or outside the serialized modes). The readout, `kavelo-cli log` and the batch export say it.
+std::optional<std::string> runProblem(const AppSettings& settings);
 
 }  // namespace kavelo

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/gs1/sgtin.h"
 #include "core/model/label_spec.h"
 #include "core/model/page_flow.h"
 #include "core/text.h"
@@ -13,9 +14,11 @@ namespace kavelo {
 namespace {
 
 std::optional<PageFlow> pagedOnly(PageFlow flow) {
-    if (flow.continuous || flow.pageCount < 2 || flow.perPage < 1) return std::nullopt;
+    if (flow.pageCount < 2 || flow.perPage < 1) return std::nullopt;
     return flow;
 }
+
+constexpr std::string_view kSgtin96TagUri = "urn:epc:tag:sgtin-96:";
 
 void appendNumber(std::string& out, std::size_t n) {
     char buf[24];
@@ -70,6 +73,16 @@ std::string fullLogText(const std::vector<std::string>& entries) {
         appendNumber(out, i + 1);
         out.push_back('\t');
         out.append(entries[i]);
+        // An SGTIN-96 tag URI names its own scheme, and its binary is what an RFID encoder writes.
+        if (entries[i].starts_with(kSgtin96TagUri)) {
+            try {
+                const std::string hex = Sgtin::epcBinaryHex(entries[i]);
+                out.push_back('\t');
+                out.append(hex);
+            } catch (const FormatError&) {
+                // Not a tag URI the binary can be made from: the entry stands alone.
+            }
+        }
     }
     return out;
 }

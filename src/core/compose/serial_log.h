@@ -22,7 +22,8 @@ inline constexpr std::string_view kSerialLogSaveName = "serials.txt";
 std::vector<std::string> serialLogEntries(const AppSettings& settings, const std::optional<Batch>& batch,
                                           const std::optional<CombinedLabel>& combinedLabel);
 
-// "1\t<entry>\n2\t<entry>…", no line feed after the last line: what is copied and saved.
+// "1\t<entry>\n2\t<entry>…", no line feed after the last line: what is copied and saved. An entry that
+// is an SGTIN-96 tag URI gets a second column, its 96-bit EPC binary as 24 hex digits ("…\t<hex>").
 std::string fullLogText(const std::vector<std::string>& entries);
 
 // One row of the on-screen lists: the number from 1, padded on the left with spaces to the width of
@@ -37,7 +38,8 @@ PageFlow printedFlow(const AppSettings& settings, const LabelSpec& label, const 
 // the page's margins); the reason when they do not.
 std::optional<std::string> labelSheetProblem(const PageFlow& flow);
 
-// The flow the log's rows link to: the printed one, when the run spans two or more fixed pages.
+// The flow the log's rows link to: the printed one, when the run spans two or more pages (sheets, or a
+// roll too long for one page).
 std::optional<PageFlow> logPaging(const AppSettings& settings, const LabelSpec& label,
                                   const std::optional<Batch>& batch);
 struct PageLink {

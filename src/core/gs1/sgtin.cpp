@@ -1,8 +1,12 @@
 #include "core/gs1/sgtin.h"
 
-#include <bitset>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
 
 #include "core/errors.h"
+#include "core/gs1/gs1_rules.h"
 #include "core/gs1/gtin.h"
 #include "core/text.h"
 
@@ -11,23 +15,9 @@ namespace kavelo {
 namespace {
 
 constexpr std::string_view kSgtin96Max = "274877906943";  // 2^38 - 1
-constexpr std::size_t kSgtin198MaxLength = 20;
 
 std::string_view uriName(SgtinScheme scheme) {
     return scheme == SgtinScheme::sgtin96 ? "sgtin-96" : "sgtin-198";
-}
-
-// GS1 AI encodable character set 82; every member is ASCII.
-const std::bitset<128>& characterSet82() {
-    static const std::bitset<128> set = [] {
-        std::bitset<128> s;
-        for (char c = '0'; c <= '9'; ++c) s.set(static_cast<std::size_t>(c));
-        for (char c = 'A'; c <= 'Z'; ++c) s.set(static_cast<std::size_t>(c));
-        for (char c = 'a'; c <= 'z'; ++c) s.set(static_cast<std::size_t>(c));
-        for (char c : std::string_view("!\"%&'()*+,-./:;<=>?_")) s.set(static_cast<std::size_t>(c));
-        return s;
-    }();
-    return set;
 }
 
 bool isDecimalWithoutLeadingZero(std::string_view s) {
@@ -40,6 +30,46 @@ bool isDecimalWithoutLeadingZero(std::string_view s) {
 bool exceeds(std::string_view value, std::string_view limit) {
     if (value.size() != limit.size()) return value.size() > limit.size();
     return value > limit;
+}
+
+// SGTIN partition table of the EPC Tag Data Standard: the partition value is the row whose company
+// prefix has the given digits; the prefix and the indicator with item reference share 44 bits.
+struct SgtinPartition {
+    int prefixDigits;
+    int prefixBits;
+    int itemBits;
+};
+constexpr std::array<SgtinPartition, 7> kSgtinPartitions{
+    {{12, 40, 4}, {11, 37, 7}, {10, 34, 10}, {9, 30, 14}, {8, 27, 17}, {7, 24, 20}, {6, 20, 24}}};
+constexpr std::uint64_t kSgtin96Header = 0x30;
+
+// Writes fields most significant bit first into the 96 bits of an EPC.
+class Bits96 {
+public:
+    void put(std::uint64_t value, int width) {
+        for (int i = width - 1; i >= 0; --i, ++at_)
+            if ((value >> i) & 1U)
+                bytes_[static_cast<std::size_t>(at_ / 8)] |= static_cast<unsigned char>(0x80U >> (at_ % 8));
+    }
+    std::string hex() const {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char b : bytes_) {
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 0x0F]);
+        }
+        return out;
+    }
+
+private:
+    std::array<unsigned char, 12> bytes_{};
+    int at_ = 0;
+};
+
+std::uint64_t decimal(std::string_view digits) {
+    std::uint64_t value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
 }
 
 bool isUnreservedInUriComponent(unsigned char c) {
@@ -81,11 +111,57 @@ std::string Sgtin::toEpcTagUri(int companyPrefixLength, SgtinScheme scheme) cons
     }
     checkSerialForScheme(serial_, scheme);
     const auto prefixLength = static_cast<std::size_t>(companyPrefixLength);
-    const std::string companyPrefix = gtin_.substr(1, prefixLength);
-    // Indicator digit first, then what lies between the prefix and the check digit: 13 digits in all.
-    const std::string itemReference = gtin_.substr(0, 1) + gtin_.substr(1 + prefixLength, 12 - prefixLength);
-    return "urn:epc:tag:" + std::string(uriName(scheme)) + ":1." + companyPrefix + "." + itemReference + "." +
-           escapeEpcComponent(serial_);
+    const std::string_view gtin = gtin_;
+    const std::string serial = escapeEpcComponent(serial_);
+    // Appended piece by piece into one buffer: chained operator+ on temporaries makes GCC 12 at -O3
+    // warn about an overlap that cannot happen.
+    std::string uri = "urn:epc:tag:";
+    uri += uriName(scheme);
+    uri += ":1.";
+    uri += gtin.substr(1, prefixLength);
+    // Indicator digit first, then what lies between the prefix and the check digit: with the prefix,
+    // 13 digits in all.
+    uri += '.';
+    uri += gtin.front();
+    uri += gtin.substr(1 + prefixLength, 12 - prefixLength);
+    uri += '.';
+    uri += serial;
+    return uri;
+}
+
+std::string Sgtin::toEpcBinaryHex(int companyPrefixLength) const {
+    return epcBinaryHex(toEpcTagUri(companyPrefixLength, SgtinScheme::sgtin96));
+}
+
+std::string Sgtin::epcBinaryHex(std::string_view uri) {
+    constexpr std::string_view kScheme = "urn:epc:tag:sgtin-96:";
+    const auto notOne = [&uri] { return FormatError("Not an SGTIN-96 tag URI", std::string(uri)); };
+    if (uri.substr(0, kScheme.size()) != kScheme) throw notOne();
+    std::string_view rest = uri.substr(kScheme.size());
+    std::array<std::string_view, 4> parts;  // filter, company prefix, indicator and item reference, serial
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t dot = i + 1 < parts.size() ? rest.find('.') : rest.size();
+        if (dot == std::string_view::npos) throw notOne();
+        parts[i] = rest.substr(0, dot);
+        rest = rest.substr(std::min(dot + 1, rest.size()));
+    }
+    // Named copies rather than a structured binding: clang 14 cannot capture a binding in a lambda.
+    const std::string_view filter = parts[0], prefix = parts[1], item = parts[2], serial = parts[3];
+    if (filter.size() != 1 || filter[0] < '0' || filter[0] > '7') throw notOne();
+    if (!text::isAsciiDigits(prefix) || !text::isAsciiDigits(item) || prefix.size() + item.size() != 13) throw notOne();
+    const auto partition = std::find_if(kSgtinPartitions.begin(), kSgtinPartitions.end(), [&](const SgtinPartition& p) {
+        return static_cast<std::size_t>(p.prefixDigits) == prefix.size();
+    });
+    if (partition == kSgtinPartitions.end()) throw notOne();
+    checkSerialForScheme(serial, SgtinScheme::sgtin96);
+    Bits96 bits;
+    bits.put(kSgtin96Header, 8);
+    bits.put(static_cast<std::uint64_t>(filter[0] - '0'), 3);
+    bits.put(static_cast<std::uint64_t>(partition - kSgtinPartitions.begin()), 3);
+    bits.put(decimal(prefix), partition->prefixBits);
+    bits.put(decimal(item), partition->itemBits);
+    bits.put(decimal(serial), 38);
+    return bits.hex();
 }
 
 void Sgtin::checkSerialForScheme(std::string_view serial, SgtinScheme scheme) {
@@ -99,12 +175,11 @@ void Sgtin::checkSerialForScheme(std::string_view serial, SgtinScheme scheme) {
         return;
     }
     // Counted in UTF-16 code units: a character outside the BMP takes two and is never in the set.
-    if (text::utf16Length(serial) > kSgtin198MaxLength) {
+    if (text::utf16Length(serial) > gs1::kSerialMaxChars) {
         throw FormatError("SGTIN-198 serial must be 20 characters or fewer", std::string(serial));
     }
-    const auto& allowed = characterSet82();
     for (char32_t cp : text::toCodePoints(serial)) {
-        if (cp >= 128 || !allowed.test(cp)) {
+        if (!gs1::inCharacterSet82(cp)) {
             throw FormatError("SGTIN-198 serial has an unsupported character", text::fromCodePoint(cp));
         }
     }

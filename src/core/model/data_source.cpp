@@ -1,6 +1,8 @@
 #include "core/model/data_source.h"
 
 #include "core/errors.h"
+#include "core/gs1/element_string.h"
+#include "core/gs1/gs1_rules.h"
 #include "core/gs1/gtin.h"
 #include "core/gs1/sgtin.h"
 #include "core/model/app_settings.h"
@@ -123,6 +125,49 @@ std::optional<std::string> DataSourceInput::carryError(Symbology symbology) cons
     if (fitsRetailForm(*form, gtin14)) return std::nullopt;
     return std::string(label(symbology)) + " can only carry a " + std::string(form->gtinName) +
            ": this GTIN-14 starts with " + gtin14.substr(0, form->droppedZeros);
+}
+
+std::vector<std::string> gs1PayloadProblems(std::string_view payload, Gs1Payload kind, Symbology symbology) {
+    switch (kind) {
+        case Gs1Payload::none:
+            return {};
+        case Gs1Payload::elementString: {
+            const auto fields = splitElementString(payload, ElementStringLayout::product);
+            if (symbology == Symbology::gs1_128)
+                return gs1::elementStringProblems(fields, gs1::kGs1_128MaxDataChars, label(symbology));
+            return gs1::elementStringProblems(fields);
+        }
+        case Gs1Payload::digitalLink:
+            return gs1::digitalLinkProblems(payload);
+    }
+    return {};
+}
+
+Gs1Payload DataSourceInput::gs1PayloadKind(Symbology symbology) const {
+    if (kind != DataSourceKind::sgtin) return Gs1Payload::none;
+    if (isElementStringForm(*this, symbology)) return Gs1Payload::elementString;
+    if (!is2D(symbology)) return Gs1Payload::none;
+    if (sgtinFormat == SgtinFormat::digitalLink || !serialize) return Gs1Payload::digitalLink;
+    return Gs1Payload::none;
+}
+
+std::vector<std::string> DataSourceInput::gs1Problems(Symbology symbology,
+                                                      const std::optional<std::string>& serialOverride) const {
+    if (kind != DataSourceKind::sgtin) return {};
+    if (auto payload = payloadFor(symbology, serialOverride))
+        return gs1PayloadProblems(*payload, gs1PayloadKind(symbology), symbology);
+    if (carryError(symbology)) return {};  // not a GS1 rule: the symbology cannot take this GTIN at all
+    // Nothing formed: the identifier's own reason, from the same builder the payload comes from.
+    try {
+        if (is2D(symbology) || symbology == Symbology::gs1_128)
+            (void)encodeWith(is2D(symbology) ? std::nullopt : std::optional(SgtinFormat::elementString),
+                             serialOverride);
+        else
+            (void)Gtin::normalize14(gtin);
+    } catch (const Error& e) {
+        return {e.what()};
+    }
+    return {};
 }
 
 bool DataSourceInput::carriesElementString(Symbology symbology) const {

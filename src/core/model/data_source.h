@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/enum_names.h"
 #include "core/model/symbology.h"
@@ -50,6 +51,15 @@ constexpr std::string_view label(SgtinFormat f) {
 inline constexpr std::string_view kDefaultRawText = "https://kavelo.example/hello";
 inline constexpr std::string_view kDefaultDigitalLinkDomain = "https://id.gs1.org";
 
+// What kind of GS1 data a payload is, for the rules it must keep. EPC tag URIs are not here: their
+// rules are those of the identifier, which refuses to build one that breaks them.
+enum class Gs1Payload { none, elementString, digitalLink };
+
+// The GS1 rules a payload of that kind breaks in a symbol of `symbology` (AI 01 and AI 21 of an element
+// string or a Digital Link, GS1-128's 48 data characters), each as its message; empty when it keeps them
+// all or is not GS1 data.
+std::vector<std::string> gs1PayloadProblems(std::string_view payload, Gs1Payload kind, Symbology symbology);
+
 // Exactly one of the two is present.
 struct Resolution {
     std::optional<std::string> payload;
@@ -84,6 +94,17 @@ struct DataSourceInput {
     // an EAN/UPC symbol cannot carry a GTIN-14 whose leading digits it would have to drop. None when
     // the symbology can carry the data (or when the data source itself does not resolve).
     std::optional<std::string> carryError(Symbology symbology) const;
+
+    // The kind of GS1 data `payloadFor(symbology)` is: an element string (GS1-128, or a 2D symbol in the
+    // element-string format), a Digital Link URL (a 2D symbol in that format, or the EPC formats without a
+    // serial), none for free text, EPC tag URIs and plain GTINs.
+    Gs1Payload gs1PayloadKind(Symbology symbology) const;
+
+    // Why what `symbology` carries with this serial (default: the record's own) would not be valid GS1
+    // data: the identifier's own refusal (a GTIN's check digit, an EPC serial out of range) or the rules
+    // `gs1PayloadProblems` checks. Empty for free text and for a valid identity.
+    std::vector<std::string> gs1Problems(Symbology symbology,
+                                         const std::optional<std::string>& serial = std::nullopt) const;
 
     // True when `payloadFor(symbology)` is a GS1 element string "(01)…" built by this record (not free
     // text that happens to look like one).

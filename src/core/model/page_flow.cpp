@@ -52,10 +52,13 @@ PageFlow PageFlow::of(const PageGeometryInput& in) {
 
     const long long cols = f.columns;
     if (f.continuous) {
-        f.rows = n > 0 ? clampedInt((n + cols - 1) / cols) : 1;
-        f.perPage = n > 0 ? clampedInt(n) : 1;
-        f.pageHeightMm = f.rows * f.pitchYMm + in.margins.top + in.margins.bottom;
-        f.pageCount = n > 0 ? 1 : 0;
+        const double edges = in.margins.top + in.margins.bottom;
+        const long long allRows = n > 0 ? (n + cols - 1) / cols : 1;
+        const long long pageRows = std::min<long long>(allRows, fitting(kRollPageMaxMm - edges, f.pitchYMm));
+        f.rows = clampedInt(pageRows);
+        f.perPage = allRows > pageRows ? clampedInt(pageRows * cols) : n > 0 ? clampedInt(n) : 1;
+        f.pageHeightMm = static_cast<double>(pageRows) * f.pitchYMm + edges;
+        f.pageCount = n > 0 ? clampedInt((allRows + pageRows - 1) / pageRows) : 0;
     } else {
         f.rows = fitting(sheet.heightMm - in.margins.top - in.margins.bottom, f.pitchYMm);
         f.perPage = clampedInt(cols * f.rows);
@@ -76,6 +79,19 @@ FlowPosition PageFlow::position(std::size_t index) const {
     p.xMm = input.margins.left + p.column * pitchXMm + input.gapMm / 2;
     p.yMm = input.margins.top + p.row * pitchYMm + input.gapMm / 2;
     return p;
+}
+
+int PageFlow::rowsOnPage(int page) const {
+    if (!continuous || page < pageCount - 1) return rows;
+    const auto cols = static_cast<std::size_t>(std::max(columns, 1));
+    const std::size_t before = static_cast<std::size_t>(std::max(page, 0)) * static_cast<std::size_t>(perPage);
+    const std::size_t left = input.itemCount > before ? input.itemCount - before : 0;
+    return std::clamp(clampedInt(static_cast<long long>((left + cols - 1) / cols)), 1, std::max(rows, 1));
+}
+
+double PageFlow::pageHeightMmOf(int page) const {
+    if (!continuous) return pageHeightMm;
+    return rowsOnPage(page) * pitchYMm + input.margins.top + input.margins.bottom;
 }
 
 double PageFlow::rowWidthMm() const {

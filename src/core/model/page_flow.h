@@ -14,6 +14,10 @@ inline constexpr double kRulerReachMm = 16;
 // Cells that fit "exactly" on paper must not be lost to rounding in the last bit of a double.
 inline constexpr double kFlowToleranceMm = 1e-6;
 
+// The longest page of a continuous roll. PDF readers refuse a page over 200 inches, so a longer run
+// goes on in further pages of the roll's width, each cut between two rows and at most this long.
+inline constexpr double kRollPageMaxMm = 5080;
+
 struct PageMargins {
     double left = 0;
     double top = 0;
@@ -22,7 +26,7 @@ struct PageMargins {
 };
 
 // The sheet of a format in an orientation. A continuous roll ignores the orientation; its height is
-// endless (the flow gives it the height of its rows).
+// endless (the flow gives its pages the height of their rows).
 struct SheetSize {
     double widthMm = 0;
     double heightMm = 0;
@@ -63,17 +67,22 @@ struct PageFlow {
     PageGeometryInput input;
     bool continuous = false;
     int columns = 1;
-    int rows = 1;       // per page; a roll's one page has as many as its items need
-    int perPage = 1;    // a roll holds every item on its one page
+    int rows = 1;       // per page; a roll's page has as many as its items need, up to kRollPageMaxMm
+    int perPage = 1;    // a roll that fits one page holds every item on it
     int pageCount = 0;  // 0 without items
     double pageWidthMm = 0;
-    double pageHeightMm = 0;  // a roll's page grows with its rows
+    double pageHeightMm = 0;  // a roll's page grows with its rows (its longest page when it has more)
     double pitchXMm = 0;      // from one cell to the next: cell plus gap
     double pitchYMm = 0;
 
     static PageFlow of(const PageGeometryInput& input);
 
     FlowPosition position(std::size_t index) const;
+
+    // The rows on a page and its length: a sheet's page always has its full size; a roll's last page is
+    // only as long as the rows left for it.
+    int rowsOnPage(int page) const;
+    double pageHeightMmOf(int page) const;
 
     double contentLeftMm() const { return input.margins.left; }
     double contentTopMm() const { return input.margins.top; }

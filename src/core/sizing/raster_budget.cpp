@@ -1,5 +1,6 @@
 #include "core/sizing/raster_budget.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -37,12 +38,19 @@ std::optional<std::string> RasterBudget::problem(double widthPx, double heightPx
     if (drawable && addressable && held <= limit * 1e6) return std::nullopt;
     std::string size = pixels(widthPx) + " \u00d7 " + pixels(heightPx) + " px at " + text::fixed(dpi, 0) + " dpi";
     if (!drawable) return size + " is not an image that can be drawn; " + remedy;
-    if (copies > 1) size += " (held " + std::to_string(copies) + " times by this export)";
-    return size + " is beyond the " + text::fixed(limit, limit == std::floor(limit) ? 0 : 2) + "-megapixel limit; " + remedy;
+    if (copies > 1) size += ", held " + std::to_string(copies) + " times at once,";
+    return size + " is beyond the " + text::fixed(limit, limit == std::floor(limit) ? 0 : 2) + "-megapixel limit; " +
+           remedy;
 }
 
 void RasterBudget::require(double widthPx, double heightPx, double dpi, int copies, const std::string& remedy) {
     if (auto reason = problem(widthPx, heightPx, dpi, copies, remedy)) throw FormatError(*reason);
+}
+
+void RasterBudget::require(double widthPx, double heightPx, double dpi, const RasterHold& hold,
+                           const std::string& remedy) {
+    const auto margin = static_cast<double>(std::max(0LL, hold.marginDots));
+    require(widthPx + margin, heightPx + margin, dpi, hold.copies, remedy);
 }
 
 }  // namespace kavelo

@@ -4,6 +4,16 @@
 
 namespace kavelo {
 
+// The rulers' band joined along the bottom and right edges of a raster export.
+inline constexpr double kRulerBandMm = 13;
+
+// What a caller will hold beside a raster image it asks for: how many images of that size at once,
+// and the dots a later copy adds on the right and at the bottom (the rulers' band).
+struct RasterHold {
+    int copies = 1;
+    long long marginDots = 0;
+};
+
 // How many pixels an export may hold in memory at once. Every raster path asks before it allocates:
 // a print-resolution image of a huge symbol or label would otherwise need gigabytes, and a failed
 // allocation must never turn into a file with no barcode in it. An export that holds more than one
@@ -23,6 +33,9 @@ struct RasterBudget {
                                               const std::string& remedy = kSymbolRemedy);
     // The same check, throwing FormatError with that reason.
     static void require(double widthPx, double heightPx, double dpi, int copies = 1,
+                        const std::string& remedy = kSymbolRemedy);
+    // The check for an image that will be held as `hold` says: its size grown by the margin.
+    static void require(double widthPx, double heightPx, double dpi, const RasterHold& hold,
                         const std::string& remedy = kSymbolRemedy);
 
     static inline const std::string kSymbolRemedy = "lower the resolution or the X-dimension";

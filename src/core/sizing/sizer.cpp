@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/model/data_source.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/linear_metrics.h"
 #include "core/sizing/logo_ec.h"
@@ -115,9 +116,7 @@ SizeResult dataMatrix(const EncodeConfig& config) {
     return r;
 }
 
-}  // namespace
-
-SizeResult Sizer::compute(const EncodeConfig& config) {
+SizeResult sized(const EncodeConfig& config) {
     switch (config.symbology) {
         case Symbology::qrCode:
             return qr(config);
@@ -126,6 +125,20 @@ SizeResult Sizer::compute(const EncodeConfig& config) {
         default:
             return linear(config);
     }
+}
+
+}  // namespace
+
+SizeResult Sizer::compute(const EncodeConfig& config) {
+    SizeResult r = sized(config);
+    // GS1 data is checked here, not when a writer encodes it: a 2D symbol is never encoded to be sized,
+    // and a GS1 scanner rejects a symbol whose element string breaks a rule even when it encodes.
+    if (config.gs1ElementString) {
+        auto problems = gs1PayloadProblems(config.data, Gs1Payload::elementString, config.symbology);
+        r.warnings.insert(r.warnings.end(), std::make_move_iterator(problems.begin()),
+                          std::make_move_iterator(problems.end()));
+    }
+    return r;
 }
 
 }  // namespace kavelo

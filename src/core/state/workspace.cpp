@@ -1,10 +1,13 @@
 #include "core/state/workspace.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/compose/batch_build.h"
 #include "core/compose/serial_log.h"
 #include "core/model/page_flow.h"
 #include "core/sizing/dpi.h"
+#include "core/sizing/raster_budget.h"
 #include "core/sizing/sizer.h"
 #include "core/text.h"
 
@@ -22,10 +25,20 @@ std::optional<std::string> carryErrorFor(const AppSettings& s) {
     return std::nullopt;
 }
 
+// The GS1 rules are checked by the sizer for element strings and again here for every form a symbol
+// carries; one message each.
+void addWarnings(std::vector<std::string>& warnings, const std::vector<std::string>& more) {
+    for (const std::string& w : more)
+        if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+}
+
 Readout serializedReadout(const AppSettings& s, const LabelSpec& label, const std::optional<Batch>& batch) {
     Readout r;
     if (!batch || batch->items.empty() || (!batch->twoDSize && !batch->oneDSize)) {
-        if (auto e = carryErrorFor(s)) r.warnings.push_back(*e);
+        if (auto e = carryErrorFor(s))
+            r.warnings.push_back(*e);
+        else if (auto problem = runProblem(s))
+            r.warnings.push_back(*problem);
         return r;
     }
     const SizeResult& result = batch->twoDSize ? *batch->twoDSize : *batch->oneDSize;
@@ -59,9 +72,13 @@ Readout serializedReadout(const AppSettings& s, const LabelSpec& label, const st
     return r;
 }
 
-Readout comboReadout(const std::optional<CombinedLabel>& label) {
+Readout comboReadout(const AppSettings& s, const std::optional<CombinedLabel>& label) {
     Readout r;
-    if (!label) return r;
+    if (!label) {
+        // The label is built from the GTIN and the serial as a GS1-128 element string would be.
+        if (s.data.kind == DataSourceKind::sgtin) addWarnings(r.warnings, s.data.gs1Problems(Symbology::gs1_128));
+        return r;
+    }
     r.outer = label->outer();
     r.description = "2D " + label->twoDSize.description + " \u00b7 1D " + label->oneDSize.description;
     r.byteCount = label->twoDSize.byteCount;
@@ -69,6 +86,7 @@ Readout comboReadout(const std::optional<CombinedLabel>& label) {
     r.fits = label->oneDSize.fits && label->twoDSize.fits;
     r.logo = LogoLine::from(label->twoDSize);
     r.warnings = label->warnings();
+    addWarnings(r.warnings, gs1PayloadProblems(label->twoD.data, Gs1Payload::digitalLink, label->twoD.symbology));
     return r;
 }
 
@@ -77,6 +95,7 @@ Readout singleReadout(const AppSettings& s, const std::optional<SizeResult>& siz
     if (!size) {
         if (s.data.resolve().payload)
             if (auto e = carryErrorFor(s)) r.warnings.push_back(*e);
+        addWarnings(r.warnings, s.data.gs1Problems(s.activeSymbology()));
         return r;
     }
     r.outer = size->physical;
@@ -87,6 +106,7 @@ Readout singleReadout(const AppSettings& s, const std::optional<SizeResult>& siz
     r.logo = LogoLine::from(*size);
     if (!size->fits) r.warnings.push_back("Data does not fit this symbol.");
     r.warnings.insert(r.warnings.end(), size->warnings.begin(), size->warnings.end());
+    addWarnings(r.warnings, s.data.gs1Problems(s.activeSymbology()));
     return r;
 }
 
@@ -152,8 +172,19 @@ Workspace::Workspace(AppSettings initial)
           const AppSettings& s = settings();
           if (isSerialized(s.mode)) return serializedReadout(s, labelSpec.state(), *batch.get());
           Readout r =
-              s.mode == AppMode::combo ? comboReadout(*combinedLabel.get()) : singleReadout(s, *singleSize.get());
-          return s.labelOn && r.outer ? labelReadout(s, labelSpec.state(), std::move(r)) : r;
+              s.mode == AppMode::combo ? comboReadout(s, *combinedLabel.get()) : singleReadout(s, *singleSize.get());
+          if (s.labelOn && r.outer) r = labelReadout(s, labelSpec.state(), std::move(r));
+          // The PNG export (and the PDF of a designed or combined label) draws this at print
+          // resolution: say so now if they will refuse. Rulers are a second copy, and so is the PDF's
+          // own copy of the pixels; a single symbol's PDF is drawn as vectors.
+          const int copies = s.labelOn || isCombo(s.mode) || s.rulersInExports ? 2 : 1;
+          const long long band = s.rulersInExports ? Dpi::dots(kRulerBandMm, s.safeDpi()) : 0;
+          if (r.outer && r.outer->widthPx > 0 && r.outer->heightPx > 0)
+              if (auto problem = RasterBudget::problem(
+                      static_cast<double>(r.outer->widthPx + band), static_cast<double>(r.outer->heightPx + band),
+                      r.outer->dpi, copies, s.labelOn ? RasterBudget::kLabelRemedy : RasterBudget::kSymbolRemedy))
+                  r.warnings.push_back(*problem);
+          return r;
       }) {
     for (Node* d : std::initializer_list<Node*>{&batch, &combinedLabel, &singleSize, &serialLog, &logoShareUsed,
                                                 &autoLogoSide, &readout})

@@ -12,6 +12,7 @@
 #include "core/sizing/symbol_image.h"
 #include "core/text.h"
 #include "render/element_painter.h"
+#include "render/image_file.h"
 #include "render/raster_renderer.h"
 #include "ui/theme.h"
 
@@ -28,9 +29,12 @@ bool isSymbolKey(const std::string& key) {
     return key == "twoD" || key == "oneD";
 }
 
+// By the exports' rule, so that a FIFO or a huge file cannot stall the canvas; what the exports would
+// refuse shows nothing here (the readout and the export say why).
 QImage loadImage(const std::optional<std::string>& path) {
-    if (!path || path->empty()) return {};
-    return QImage(QString::fromStdString(*path));
+    if (!path) return {};
+    Result<std::optional<ImageFile>> file = ImageFile::read(*path, "image");
+    return file && *file ? (*file)->image : QImage();
 }
 
 QString mm(double v, int decimals) {

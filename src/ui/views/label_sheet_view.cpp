@@ -15,6 +15,7 @@
 
 #include "core/errors.h"
 #include "core/text.h"
+#include "render/export_commands.h"
 #include "render/label_export.h"
 #include "ui/controls/page_tabs.h"
 #include "ui/theme.h"
@@ -218,7 +219,7 @@ void LabelSheetView::rebuild() {
             .arg(flow_.columns)
             .arg(flow_.rows);
     captionText_ = caption;
-    if (flow_.continuous) {
+    if (flow_.continuous && pages == 1) {
         caption_->setText(caption);
         caption_->show();
         tabs_->hide();
@@ -259,7 +260,10 @@ void LabelSheetView::renderLatest(const QString& key, const AppSettings& setting
         std::vector<QImage> images, display;
         QString error;
         try {
-            const QImage logo = thumb.logoImagePath ? QImage(QString::fromStdString(*thumb.logoImagePath)) : QImage();
+            const bool logoWanted = thumb.safeLogoSideMm() > 0 && use2D(thumb.mode);
+            const LogoFile logoFile = logoWanted ? LogoFile::read(thumb.logoImagePath) : LogoFile{};
+            if (logoFile.error) throw FormatError(*logoFile.error);
+            const QImage& logo = logoFile.image;
             images.reserve(serials.size());
             for (const std::string& serial : serials) {
                 // A newer request makes this one pointless: stop at the next label.

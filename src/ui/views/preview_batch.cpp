@@ -81,7 +81,8 @@ BatchGeometry BatchGeometry::of(const Batch& batch, int storedPage, bool rulers)
     if (batch.twoDConfig && batch.twoDConfig->logoSideMm > 0 && widthOf(batch.twoDSize) > 0)
         g.logoFraction = batch.twoDConfig->logoSideMm / widthOf(batch.twoDSize);
     g.sheetWidth = batch.effectiveWidthMm() * s;
-    g.sheetHeight = batch.pageHeightMm() * s;
+    // A roll's last page is only as long as the rows left for it.
+    g.sheetHeight = batch.flow().pageHeightMmOf(g.page) * s;
     g.contentWidth = g.sheetWidth + (rulers ? kRulerRoom : 0);
     g.contentHeight = g.sheetHeight;
     return g;
@@ -374,7 +375,8 @@ void BatchView::relayout() {
                                  .arg(geo_.onPage));
 
     const QString format = QString::fromUtf8(label(b.pageFormat).data(), static_cast<int>(label(b.pageFormat).size()));
-    if (isContinuous(b.pageFormat)) {
+    // A roll too long for one page goes on over pages: those get tabs like sheets.
+    if (isContinuous(b.pageFormat) && geo_.pages == 1) {
         const auto n = b.items.size();
         continuous_->setText(QStringLiteral("%1 \u00b7 %2 code%3 on one endless page")
                                  .arg(format)
