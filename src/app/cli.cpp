@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "render/export_commands.h"
+#include "render/verify.h"
 #endif
 
 namespace {
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "  kavelo-cli log     [PROJECT|-]\n"
     "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT] [--epc-hex]\n"
     "  kavelo-cli export  [PROJECT|-] (--png | --svg | --pdf) OUT\n"
+    "  kavelo-cli verify  FILE... [--project PROJECT|-]\n"
     "  kavelo-cli --help | --version\n"
     "\n"
     "PROJECT is a project file (.kavelo or .json); - reads it from standard input; without it the\n"
@@ -44,7 +46,11 @@ constexpr const char* kUsage =
     "            code39, ean13, ean8, upcA) gives what that symbology carries, --serial another serial;\n"
     "            --epc-hex adds a tab and the SGTIN-96 tag URI's 96-bit EPC binary as 24 hex digits\n"
     "  export    what the studio's PNG, SVG or PDF command produces for the workspace, written to OUT\n"
-    "Exit status: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.\n";
+    "  verify    decodes every symbol in PNG, SVG and PDF files: one line per symbol (file, page,\n"
+    "            position, symbology, decoded text, GS1 fields); --project also checks that the payloads\n"
+    "            are the project's serialization log, each entry as often as it is listed\n"
+    "Exit status: 0 success, 1 nothing to produce (verify: a mismatch, an unreadable file or one without\n"
+    "a symbol), 2 bad usage or an unreadable project.\n";
 
 struct Args {
     std::string command;
@@ -55,6 +61,7 @@ struct Args {
     bool epcHex = false;
     std::string exportKind;  // "png", "svg" or "pdf"
     std::optional<std::string> out;
+    std::vector<std::string> files;  // verify
 };
 
 int usageError(const std::string& message) {
@@ -152,7 +159,7 @@ int runPayload(const Workspace& ws, const Args& args) {
 }
 
 #ifdef KAVELO_HAVE_RENDER
-int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
+void prepareGuiApplication() {
     // Text layout needs a GUI application object; no display is needed to render into images.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard error carries our one-line reasons. Qt's warnings about drawing pass through as well:
@@ -166,6 +173,10 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
         if (type == QtCriticalMsg || type == QtFatalMsg || (type == QtWarningMsg && aboutDrawing))
             std::cerr << "kavelo-cli: " << message.toStdString() << "\n";
     });
+}
+
+int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
+    prepareGuiApplication();
     QGuiApplication app(argc, argv);
     const LabelSpec* label = &ws.labelSpec.state();
     ExportPlan plan;
@@ -184,6 +195,38 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+// Whatever made the files: they are rasterised and decoded the way a scanner reads print.
+int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
+    std::optional<std::vector<std::string>> entries;
+    if (args.project) {
+        if (isSerialized(ws.settings().mode))
+            if (auto problem = runProblem(ws.settings())) {
+                std::cerr << "kavelo-cli: the project's run cannot be minted: " << *problem << "\n";
+                return 1;
+            }
+        entries = *ws.serialLog.get();
+    }
+    prepareGuiApplication();
+    QGuiApplication app(argc, argv);
+    bool good = true;
+    std::vector<FoundSymbol> all;
+    for (const std::string& file : args.files) {
+        FileScan scan = scanFile(file);
+        for (const FoundSymbol& s : scan.symbols) std::cout << file << "\t" << symbolLine(s) << "\n";
+        if (scan.problem) {
+            std::cerr << file << ": " << *scan.problem << "\n";
+            good = false;
+        }
+        for (FoundSymbol& s : scan.symbols) all.push_back(std::move(s));
+    }
+    if (entries)
+        for (const std::string& mismatch : logMismatches(all, *entries)) {
+            std::cerr << "mismatch: " << mismatch << "\n";
+            good = false;
+        }
+    return good ? 0 : 1;
 }
 #endif
 
@@ -206,12 +249,14 @@ int main(int argc, char** argv) {
 
     Args args;
     args.command = words[0];
-    if (args.command != "readout" && args.command != "log" && args.command != "payload" && args.command != "export")
+    if (args.command != "readout" && args.command != "log" && args.command != "payload" && args.command != "export" &&
+        args.command != "verify")
         return usageError("unknown command '" + args.command + "'");
 #ifndef KAVELO_HAVE_RENDER
     // Said before the arguments are looked at: no spelling of them would make it work in this build.
-    if (args.command == "export") {
-        std::cerr << "kavelo-cli: export is not available in this build (it was built without the renderer)\n";
+    if (args.command == "export" || args.command == "verify") {
+        std::cerr << "kavelo-cli: " << args.command
+                  << " is not available in this build (it was built without the renderer)\n";
         return 2;
     }
 #endif
@@ -229,7 +274,13 @@ int main(int argc, char** argv) {
             if (i + 1 >= words.size()) return usageError(w + " needs an output path");
             args.exportKind = w.substr(2);
             args.out = words[++i];
-        } else if (w == "-" || w.rfind("-", 0) != 0) {
+        } else if (args.command == "verify" && w == "--project") {
+            if (i + 1 >= words.size()) return usageError("--project needs a project file");
+            if (args.project) return usageError("more than one project given");
+            args.project = words[++i];
+        } else if (args.command == "verify" && w.rfind("-", 0) != 0) {
+            args.files.push_back(w);
+        } else if (args.command != "verify" && (w == "-" || w.rfind("-", 0) != 0)) {
             if (args.project) return usageError("more than one project given");
             args.project = w;
         } else {
@@ -241,6 +292,7 @@ int main(int argc, char** argv) {
         return usageError("--epc-hex is for the workspace's own SGTIN-96 payload, not with --symbology");
     if (args.command == "export" && args.exportKind.empty())
         return usageError("export needs --png, --svg or --pdf with an output path");
+    if (args.command == "verify" && args.files.empty()) return usageError("verify needs at least one file");
 
     try {
         Workspace ws;
@@ -249,6 +301,7 @@ int main(int argc, char** argv) {
         if (args.command == "log") return runLog(ws);
 #ifdef KAVELO_HAVE_RENDER
         if (args.command == "export") return runExport(ws, args, argc, argv);
+        if (args.command == "verify") return runVerify(ws, args, argc, argv);
 #endif
         return runPayload(ws, args);
     } catch (const Error& e) {

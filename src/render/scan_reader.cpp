@@ -26,8 +26,15 @@ bool isGs1Id(const std::string& id) {
     return id == "]C1" || id == "]Q3" || id == "]d2" || id == "]e0";
 }
 
+QRect boxOf(const ZXing::Position& p) {
+    const int x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    const int y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 ScanRead readOf(const ZXing::Result& r) {
     ScanRead out;
+    out.box = boxOf(r.position());
     out.text = r.text();
     out.symbologyId = r.symbologyIdentifier();
     out.gs1 = isGs1Id(out.symbologyId);
@@ -143,27 +150,35 @@ std::string ScanRead::shown() const {
 }
 
 std::vector<ScanRead> ScanReader::read(const QImage& image) {
+    return readAll(image, kMaxRounds);
+}
+
+std::vector<ScanRead> ScanReader::readAll(const QImage& image, int maxSymbols) {
     std::vector<ScanRead> out;
+    maxSymbols = std::clamp(maxSymbols, 1, 255);
     if (image.isNull()) return out;
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
 
     ZXing::DecodeHints matrix;
     matrix.setTryHarder(true);
     matrix.setTryRotate(false);
-    matrix.setMaxNumberOfSymbols(kMaxRounds);
+    matrix.setMaxNumberOfSymbols(maxSymbols);
     matrix.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(viewOf(grey), matrix)) {
         if (!r.isValid()) continue;
         out.push_back(readOf(r));
         blank(grey, r.position(), false);
     }
-    if (out.empty()) {
+    // A page of many symbols: the whole-image pass misses some of a dense page, which the blocks find.
+    const bool page = maxSymbols > kMaxRounds;
+    if (out.empty() || page) {
         // The Data Matrix detector gives up when text or another symbol lies close to a symbol's
         // one-module quiet zone, where a scanner aimed at the symbol reads it: read each inked block
         // on its own, with white around it.
+        const int maxBlocks = page ? 4 * maxSymbols : kMaxBlocks;
         int tried = 0;
         for (const QRect& block : inkBlocks(grey)) {
-            if (block.width() < 16 || block.height() < 16 || ++tried > kMaxBlocks) continue;
+            if (block.width() < 16 || block.height() < 16 || ++tried > maxBlocks) continue;
             const int pad = std::max(8, std::min(block.width(), block.height()) / 6);
             QImage crop(block.width() + 2 * pad, block.height() + 2 * pad, QImage::Format_Grayscale8);
             crop.fill(255);
@@ -172,9 +187,10 @@ std::vector<ScanRead> ScanReader::read(const QImage& image) {
                             static_cast<std::size_t>(block.width()));
             for (const ZXing::Result& r : ZXing::ReadBarcodes(viewOf(crop), matrix)) {
                 if (!r.isValid()) continue;
-                out.push_back(readOf(r));
                 ZXing::Position p = r.position();
                 for (int k = 0; k < 4; ++k) p[k] = {p[k].x + block.left() - pad, p[k].y + block.top() - pad};
+                out.push_back(readOf(r));
+                out.back().box = boxOf(p);
                 blank(grey, p, false);
             }
         }
@@ -185,7 +201,7 @@ std::vector<ScanRead> ScanReader::read(const QImage& image) {
     linear.setTryRotate(false);
     linear.setMaxNumberOfSymbols(1);
     linear.setFormats(ZXing::BarcodeFormat::LinearCodes);
-    for (int round = 0; round < kMaxRounds; ++round) {
+    for (int round = 0; round < maxSymbols; ++round) {
         const ZXing::Results found = ZXing::ReadBarcodes(viewOf(grey), linear);
         if (found.empty() || !found.front().isValid()) break;
         out.push_back(readOf(found.front()));

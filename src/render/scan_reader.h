@@ -15,6 +15,8 @@ struct ScanRead {
     bool gs1 = false;         // read as GS1 data (FNC1 first)
     bool twoD = false;        // QR Code or Data Matrix
     std::string formatName;   // "QRCode", "Code128", …
+    QRect box;                // where the decoder found it, in the image's pixels (a linear symbol: the
+                              // scan line it was read along)
 
     // How a scanner set up for GS1 reports it: "]Q3" + data for GS1, the plain data otherwise.
     std::string reported() const;
@@ -27,6 +29,8 @@ struct ScanRead {
 // compares several linear results of one image), each symbol blanked once read.
 struct ScanReader {
     static std::vector<ScanRead> read(const QImage& image);
+    // The same for an image of any number of symbols (a page of a run): up to `maxSymbols` of each kind.
+    static std::vector<ScanRead> readAll(const QImage& image, int maxSymbols);
 
     // What a scanner should report for a symbol made from this configuration (see ScanRead::reported,
     // without group separators).

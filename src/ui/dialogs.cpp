@@ -3,6 +3,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace kavelo::ui {
 
@@ -26,6 +29,31 @@ std::optional<QString> NativeDialogs::saveFile(QWidget* parent, const QString& t
     if (path.isEmpty()) return std::nullopt;
     lastDir_ = QFileInfo(path).absolutePath();
     return path;
+}
+
+bool Dialogs::askPrint(QWidget*, QPrinter&) {
+    return false;
+}
+
+bool Dialogs::previewPrint(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) {
+    return false;
+}
+
+bool NativeDialogs::askPrint(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle("Print");
+    // Pages print at their own size; the dialog offers the range and copies, never a scale.
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool NativeDialogs::previewPrint(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle("Print Preview");
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(p); });
+    // The preview accepts only once it has printed.
+    return dialog.exec() == QDialog::Accepted;
 }
 
 UnsavedAnswer NativeDialogs::askUnsaved(QWidget* parent, const QString& name) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace kavelo::ui {
@@ -26,6 +28,12 @@ public:
                                             const FileTypes& types) = 0;
     // "Save / Discard / Cancel" for unsaved work in the project called `name`.
     virtual UnsavedAnswer askUnsaved(QWidget* parent, const QString& name) = 0;
+    // The print dialog on `printer`: true when the person chose to print (printer, range and copies
+    // are set on it), false when cancelled. Whoever does not answer cancels.
+    virtual bool askPrint(QWidget* parent, QPrinter& printer);
+    // The print preview of the pages `paint` draws on the printer it is given (the preview's pages,
+    // then the chosen printer when the person prints from it): true when printed, false when closed.
+    virtual bool previewPrint(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint);
 };
 
 // The platform's native dialogs. Save dialogs start in the folder last used, with the suggested name.
@@ -35,6 +43,8 @@ public:
     std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                                     const FileTypes& types) override;
     UnsavedAnswer askUnsaved(QWidget* parent, const QString& name) override;
+    bool askPrint(QWidget* parent, QPrinter& printer) override;
+    bool previewPrint(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
 
 private:
     QString lastDir_;

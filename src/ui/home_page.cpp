@@ -213,6 +213,9 @@ void HomePage::buildMenus() {
     add(file, "Export S&VG\u2026", {}, &StudioCommands::exportSvg);
     add(file, "Export P&DF\u2026", shortcuts({QKeySequence("Ctrl+Shift+E")}), &StudioCommands::exportPdf);
     file->addSeparator();
+    add(file, "Print Previe&w\u2026", {}, &StudioCommands::printPreview);
+    add(file, "P&rint\u2026", standard(QKeySequence::Print, {QKeySequence("Ctrl+P")}), &StudioCommands::print);
+    file->addSeparator();
     auto* quit = file->addAction("&Quit");
     quit->setShortcuts(standard(QKeySequence::Quit, {QKeySequence("Ctrl+Q")}));
     quit->setMenuRole(QAction::QuitRole);

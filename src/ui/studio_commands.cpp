@@ -4,7 +4,16 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
+#include <QPrinter>
+#include <QTemporaryFile>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "core/errors.h"
 #include "core/project/project_io.h"
@@ -21,6 +30,96 @@ QString fileName(const QString& path) {
 }
 QString q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// The export's PDF, opened for drawing onto a printer.
+class PrintedPdf {
+public:
+    // The reason it could not be opened, else none.
+    std::optional<QString> open(const std::string& bytes) {
+        if (!file_.open() ||
+            file_.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+            !file_.flush())
+            return QString("Could not print: no room for the pages in the temporary folder.");
+        if (doc_.load(file_.fileName()) != QPdfDocument::Error::None || doc_.pageCount() < 1)
+            return QString("Could not print: the pages could not be read back.");
+        return std::nullopt;
+    }
+
+    int pageCount() const { return doc_.pageCount(); }
+
+    // The pages in the printer's range, one printer page each, at the size of the PDF page. Returns
+    // how many were printed (0 when the printer could not start).
+    int draw(QPrinter* printer) {
+        int first = 0, last = doc_.pageCount() - 1;
+        if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+            first = std::min(printer->fromPage() - 1, last);
+            last = std::clamp(printer->toPage() - 1, first, last);
+        }
+        printer->setFullPage(true);
+        printer->setPageLayout(layoutOf(first));
+        QPainter painter;
+        if (!painter.begin(printer)) return 0;
+        // A module edge stays a hard edge: the printer gets the dots, not a blur of them.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (int page = first; page <= last; ++page) {
+            if (page > first) {
+                printer->setPageLayout(layoutOf(page));
+                printer->newPage();
+            }
+            drawPage(painter, page, printer->resolution());
+        }
+        painter.end();
+        return last - first + 1;
+    }
+
+    QPageLayout layoutOf(int page) const {
+        const QPageSize size(doc_.pagePointSize(page), QPageSize::Point, QString(), QPageSize::ExactMatch);
+        return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    }
+
+private:
+    // The page rendered at the printer's resolution (an exact fraction of it above 600 dpi, where
+    // every render dot becomes a whole block of printer dots) and drawn at its physical size, in bands
+    // so a large sheet at a fine resolution never needs one huge image.
+    void drawPage(QPainter& painter, int page, int printerDpi) {
+        const QSizeF pt = doc_.pagePointSize(page);
+        const int dpi = std::max(1, printerDpi / static_cast<int>(std::ceil(printerDpi / 600.0)));
+        const QSize scaled(std::max(1, static_cast<int>(std::lround(pt.width() * dpi / 72.0))),
+                           std::max(1, static_cast<int>(std::lround(pt.height() * dpi / 72.0))));
+        const QSizeF device(pt.width() * printerDpi / 72.0, pt.height() * printerDpi / 72.0);
+        const double sy = device.height() / scaled.height();
+        constexpr qint64 kBandPixels = 8'000'000;
+        const int bandRows = static_cast<int>(std::max<qint64>(1, kBandPixels / scaled.width()));
+        for (int top = 0; top < scaled.height(); top += bandRows) {
+            const int rows = std::min(bandRows, scaled.height() - top);
+            QPdfDocumentRenderOptions options;
+            options.setScaledSize(scaled);
+            options.setScaledClipRect(QRect(0, top, scaled.width(), rows));
+            const QImage rendered = doc_.render(page, QSize(scaled.width(), rows), options);
+            // Rendered on transparency; the paper is white.
+            QImage band(rendered.size(), QImage::Format_RGB32);
+            band.fill(Qt::white);
+            {
+                QPainter onWhite(&band);
+                onWhite.drawImage(0, 0, rendered);
+            }
+            painter.drawImage(QRectF(0, top * sy, device.width(), rows * sy), band);
+        }
+    }
+
+    QTemporaryFile file_;
+    QPdfDocument doc_;
+};
+
+QString pagesText(int pages) {
+    return pages == 1 ? QString("1 page") : QString("%1 pages").arg(pages);
+}
+
+QString printedTo(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return " to " + fileName(printer.outputFileName());
+    return printer.printerName().isEmpty() ? QString() : " on " + printer.printerName();
 }
 
 }  // namespace
@@ -150,11 +249,53 @@ bool StudioCommands::exportSvg() {
     return finishExport(ExportActions::exportSvg(*settings), "Export SVG");
 }
 
-bool StudioCommands::exportPdf() {
+ExportPlan StudioCommands::currentPdf() const {
     const auto settings = bridge_.workspace().appController.snapshot();
     const auto size = bridge_.workspace().singleSize.get();
     const auto label = bridge_.workspace().labelSpec.snapshot();
-    return finishExport(ExportActions::exportPdf(*settings, *size, label.get()), "Export PDF");
+    return ExportActions::exportPdf(*settings, *size, label.get());
+}
+
+bool StudioCommands::exportPdf() {
+    return finishExport(currentPdf(), "Export PDF");
+}
+
+bool StudioCommands::print() {
+    return runPrint(false);
+}
+
+bool StudioCommands::printPreview() {
+    return runPrint(true);
+}
+
+bool StudioCommands::runPrint(bool preview) {
+    // The pages are fixed when the command starts: the preview shows what prints.
+    const ExportPlan plan = currentPdf();
+    if (!plan.produced()) {
+        emit message(q(plan.reason));
+        return false;
+    }
+    PrintedPdf pdf;
+    if (auto error = pdf.open(plan.file->bytes)) {
+        emit message(*error);
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(q(plan.file->suggestedName)).completeBaseName());
+    printer.setFullPage(true);
+    printer.setPageLayout(pdf.layoutOf(0));
+    printer.setFromTo(1, pdf.pageCount());
+    printer.setPrintRange(QPrinter::AllPages);
+    int printed = 0;
+    const bool accepted = preview ? dialogs_.previewPrint(window_, printer, [&](QPrinter* p) { printed = pdf.draw(p); })
+                                  : dialogs_.askPrint(window_, printer) && (printed = pdf.draw(&printer), true);
+    if (!accepted) return false;
+    if (printed == 0) {
+        emit message("Could not print: the printer did not start.");
+        return false;
+    }
+    emit message("Printed " + pagesText(printed) + printedTo(printer));
+    return true;
 }
 
 bool StudioCommands::copyImage() {

@@ -32,6 +32,11 @@ public:
     bool exportPng();
     bool exportSvg();
     bool exportPdf();
+    // What Export PDF would write, on paper at 100 %: one printer page per PDF page, each at the PDF
+    // page's own size and never scaled to fit. `print` goes through the print dialog, `printPreview`
+    // shows the pages first and prints from there.
+    bool print();
+    bool printPreview();
 
     // Asks "Save / Discard / Cancel" when the project has unsaved work; true when it may be replaced
     // or closed (saved, discarded, or nothing to lose).
@@ -47,6 +52,8 @@ private:
     bool loadProject(const QString& path);
     bool saveTo(const QString& path);
     bool finishExport(const ExportPlan& plan, const QString& title);
+    ExportPlan currentPdf() const;
+    bool runPrint(bool preview);
 
     StoreBridge& bridge_;
     Dialogs& dialogs_;

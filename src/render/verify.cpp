@@ -1,0 +1,374 @@
+#include "render/verify.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace kavelo {
+
+namespace {
+
+// Symbols a page can hold: a dense run page of small cells stays below this.
+constexpr int kMaxSymbolsPerPage = 255;
+// White added around an image: a symbol printed to its edge keeps a quiet zone for the decoder.
+constexpr int kPad = 40;
+// Pixels one rendered page may hold (4 bytes each): a long roll page is read at a lower resolution.
+constexpr double kMaxPagePixels = 120e6;
+
+bool isGs1Id(const std::string& id) {
+    return id == "]C1" || id == "]Q3" || id == "]d2" || id == "]e0";
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// How many digits the AI at the front of `data` has and how long its data is (0: variable, up to GS),
+// from the GS1 table of predefined lengths and the AI families in use.
+std::pair<std::size_t, std::size_t> aiShape(std::string_view data) {
+    if (data.size() < 2) return {data.size(), 0};
+    const int two = (data[0] - '0') * 10 + (data[1] - '0');
+    switch (two) {
+        case 0:
+            return {2, 18};
+        case 1:
+        case 2:
+        case 3:
+            return {2, 14};
+        case 4:
+            return {2, 16};
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+            return {2, 6};
+        case 20:
+            return {2, 2};
+        case 10:
+        case 21:
+        case 22:
+        case 30:
+        case 37:
+            return {2, 0};
+        default:
+            break;
+    }
+    if (two >= 31 && two <= 36) return {4, 6};
+    if (two >= 90) return {2, 0};
+    if (two == 41) return {3, 13};
+    if ((two >= 23 && two <= 29) || (two >= 40 && two <= 49)) return {3, 0};
+    return {4, 0};
+}
+
+std::string percentDecoded(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> split(std::string_view s, char sep) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        const std::size_t end = std::min(s.find(sep, start), s.size());
+        out.emplace_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+QImage onWhite(const QImage& image, int pad) {
+    QImage out(image.width() + 2 * pad, image.height() + 2 * pad, QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(pad, pad, image);
+    return out;
+}
+
+void collect(const QImage& image, int page, double scale, int pad, const std::string& unit, FileScan& into) {
+    for (ScanRead& read : ScanReader::readAll(image, kMaxSymbolsPerPage)) {
+        FoundSymbol s;
+        s.page = page;
+        const QPointF c = QRectF(read.box).center() - QPointF(pad, pad);
+        s.x = c.x() / scale;
+        s.y = c.y() / scale;
+        s.unit = unit;
+        s.read = std::move(read);
+        s.ai = gs1Fields(s.read);
+        into.symbols.push_back(std::move(s));
+    }
+}
+
+void scanPdf(const QString& path, double dpi, FileScan& out) {
+    QPdfDocument doc;
+    if (doc.load(path) != QPdfDocument::Error::None || doc.pageCount() < 1) {
+        out.problem = "not a readable PDF file";
+        return;
+    }
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const QSizeF points = doc.pagePointSize(i);
+        double pageDpi = dpi;
+        const double pixels = points.width() * points.height() * (dpi / 72) * (dpi / 72);
+        if (pixels > kMaxPagePixels) pageDpi = dpi * std::sqrt(kMaxPagePixels / pixels);
+        const QSize size((points * pageDpi / 72).toSize());
+        const QImage rendered = doc.render(i, size);
+        if (rendered.isNull()) {
+            out.problem = "page " + std::to_string(i + 1) + " could not be rendered";
+            return;
+        }
+        // Pages render on transparent paper where nothing is drawn: scanners see white there.
+        collect(onWhite(rendered, 0), i + 1, pageDpi / 25.4, 0, "mm", out);
+    }
+}
+
+// Qt SVG draws a nested <svg> element without its viewport (our own exports nest the symbol in one):
+// each becomes a group with the translation and scale its x, y, width, height and viewBox give.
+QByteArray withoutNestedViewports(const QByteArray& text) {
+    QXmlStreamReader in(text);
+    QByteArray result;
+    QXmlStreamWriter out(&result);
+    int depth = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement()) {
+            const bool nested = in.name() == QLatin1String("svg") && depth > 0;
+            ++depth;
+            if (!nested) {
+                out.writeCurrentToken(in);
+                continue;
+            }
+            const QXmlStreamAttributes a = in.attributes();
+            const QStringList box = a.value("viewBox").toString().simplified().split(' ');
+            const double x = a.value("x").toDouble(), y = a.value("y").toDouble();
+            const double w = a.value("width").toDouble(), h = a.value("height").toDouble();
+            QString transform = QString("translate(%1 %2)").arg(x).arg(y);
+            if (box.size() == 4 && box[2].toDouble() > 0 && box[3].toDouble() > 0 && w > 0 && h > 0) {
+                const double scale = std::min(w / box[2].toDouble(), h / box[3].toDouble());
+                const double dx = (w - box[2].toDouble() * scale) / 2, dy = (h - box[3].toDouble() * scale) / 2;
+                transform += QString(" translate(%1 %2) scale(%3) translate(%4 %5)")
+                                 .arg(dx)
+                                 .arg(dy)
+                                 .arg(scale)
+                                 .arg(-box[0].toDouble())
+                                 .arg(-box[1].toDouble());
+            }
+            out.writeStartElement(in.namespaceUri().toString(), "g");
+            out.writeAttribute("transform", transform);
+        } else if (in.isEndElement()) {
+            --depth;
+            out.writeCurrentToken(in);
+        } else {
+            out.writeCurrentToken(in);
+        }
+    }
+    return in.hasError() ? text : result;
+}
+
+void scanSvg(const QString& path, FileScan& out) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.problem = "cannot open the file";
+        return;
+    }
+    QSvgRenderer svg(withoutNestedViewports(file.readAll()));
+    if (!svg.isValid() || svg.defaultSize().isEmpty()) {
+        out.problem = "not a readable SVG file";
+        return;
+    }
+    // The drawing's own units are CSS pixels (96 per inch): read at about 300 per inch.
+    const QSizeF base = svg.defaultSize();
+    double scale = 300.0 / 96.0;
+    if (base.width() * base.height() * scale * scale > kMaxPagePixels)
+        scale = std::sqrt(kMaxPagePixels / (base.width() * base.height()));
+    QImage image((base * scale).toSize() + QSize(2 * kPad, 2 * kPad), QImage::Format_RGB32);
+    if (image.isNull()) {
+        out.problem = "the drawing is too large to read";
+        return;
+    }
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        svg.render(&p, QRectF(QPointF(kPad, kPad), base * scale));
+    }
+    collect(image, 1, scale, kPad, "px", out);
+}
+
+void scanImage(const QString& path, FileScan& out) {
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        out.problem = "not a readable image: " + reader.errorString().toStdString();
+        return;
+    }
+    collect(onWhite(image, kPad), 1, 1.0, kPad, "px", out);
+}
+
+std::string fixed1(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+// The log writes GS1 element strings as "(AI)value…"; a scanner reports the same data run together.
+std::string logForm(const FoundSymbol& s) {
+    if (!s.read.gs1 || s.ai.empty()) return s.read.text;
+    std::string out;
+    for (const AiField& f : s.ai) out += "(" + f.ai + ")" + f.value;
+    return out;
+}
+
+}  // namespace
+
+FileScan scanFile(const std::string& path, double pdfDpi) {
+    FileScan out;
+    const QString file = QString::fromStdString(path);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        out.problem = "cannot open the file: " + f.errorString().toStdString();
+        return out;
+    }
+    const QByteArray head = f.read(512);
+    f.close();
+    if (head.startsWith("%PDF-"))
+        scanPdf(file, pdfDpi, out);
+    else if (head.contains("<svg") || file.endsWith(".svg", Qt::CaseInsensitive))
+        scanSvg(file, out);
+    else
+        scanImage(file, out);
+    for (FoundSymbol& s : out.symbols) s.file = path;
+    if (!out.problem && out.symbols.empty()) out.problem = "no symbol found";
+    return out;
+}
+
+std::vector<AiField> rawElementStringFields(const std::string& data) {
+    std::vector<AiField> out;
+    if (!data.empty() && data.front() == '(') return splitElementString(data, ElementStringLayout::typed);
+    std::size_t i = 0;
+    while (i < data.size()) {
+        if (data[i] == '\x1d') {
+            ++i;
+            continue;
+        }
+        const auto [aiLen, dataLen] = aiShape(std::string_view(data).substr(i));
+        if (i + aiLen > data.size() || !allDigits(std::string_view(data).substr(i, aiLen))) return {};
+        AiField field{data.substr(i, aiLen), {}};
+        i += aiLen;
+        const std::size_t end =
+            dataLen ? std::min(i + dataLen, data.size()) : std::min(data.find('\x1d', i), data.size());
+        field.value = data.substr(i, end - i);
+        out.push_back(std::move(field));
+        i = end;
+    }
+    return out;
+}
+
+std::vector<AiField> digitalLinkFields(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return {};
+    const std::size_t pathStart = url.find('/', scheme + 3);
+    if (pathStart == std::string::npos) return {};
+    const std::size_t queryStart = std::min(url.find('?', pathStart), url.size());
+    std::vector<std::string> segments =
+        split(std::string_view(url).substr(pathStart + 1, queryStart - pathStart - 1), '/');
+    static const std::vector<std::string> primaryKeys{"00",   "01",   "253",  "255",  "401",  "402",  "414", "417",
+                                                      "8003", "8004", "8006", "8010", "8013", "8017", "8018"};
+    auto first = std::find_if(segments.begin(), segments.end(), [](const std::string& s) {
+        return std::find(primaryKeys.begin(), primaryKeys.end(), s) != primaryKeys.end();
+    });
+    if (first == segments.end()) return {};
+    const auto start = static_cast<std::size_t>(first - segments.begin());
+    if ((segments.size() - start) % 2 != 0) return {};
+    std::vector<AiField> out;
+    for (std::size_t i = start; i < segments.size(); i += 2) {
+        if (!allDigits(segments[i])) return {};
+        out.push_back({segments[i], percentDecoded(segments[i + 1])});
+    }
+    if (queryStart < url.size())
+        for (const std::string& pair : split(std::string_view(url).substr(queryStart + 1), '&')) {
+            const std::size_t eq = pair.find('=');
+            if (eq != std::string::npos && allDigits(pair.substr(0, eq)))
+                out.push_back({pair.substr(0, eq), percentDecoded(pair.substr(eq + 1))});
+        }
+    return out;
+}
+
+std::vector<AiField> gs1Fields(const ScanRead& read) {
+    if (isGs1Id(read.symbologyId)) return rawElementStringFields(read.text);
+    return digitalLinkFields(read.text);
+}
+
+std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, const std::vector<std::string>& entries) {
+    std::map<std::string, int> wanted;
+    for (const std::string& e : entries) ++wanted[e];
+    // A label that prints one identity twice (the combined label's GS1-128 beside its 2D symbol, a run's
+    // 1D and 2D symbol of one item) has one log entry: a linear symbol carrying the same GS1 fields as a
+    // 2D symbol on its page is that item's second symbol.
+    std::vector<bool> companion(found.size(), false), paired(found.size(), false);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].read.twoD || found[i].ai.empty()) continue;
+        for (std::size_t j = 0; j < found.size(); ++j)
+            if (found[j].read.twoD && !paired[j] && found[j].file == found[i].file && found[j].page == found[i].page &&
+                found[j].ai == found[i].ai) {
+                paired[j] = companion[i] = true;
+                break;
+            }
+    }
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (companion[i]) continue;
+        const FoundSymbol& s = found[i];
+        // A reader may report a UPC-A as its EAN-13 form, with a leading zero.
+        std::vector<std::string> forms{logForm(s), s.read.text};
+        if (s.read.text.size() == 13 && s.read.text.front() == '0') forms.push_back(s.read.text.substr(1));
+        const auto hit = std::find_if(forms.begin(), forms.end(), [&](const std::string& f) {
+            const auto it = wanted.find(f);
+            return it != wanted.end() && it->second > 0;
+        });
+        if (hit != forms.end()) {
+            --wanted[*hit];
+            continue;
+        }
+        out.push_back(s.file + " page " + std::to_string(s.page) + " at " + fixed1(s.x) + "," + fixed1(s.y) + " " +
+                      s.unit + ": " + s.read.shown() +
+                      (wanted.count(forms.front()) ? " is printed more often than the log lists it"
+                                                   : " is not in the serialization log"));
+    }
+    for (const auto& [entry, missing] : wanted)
+        if (missing > 0)
+            out.push_back(entry + ": in the serialization log but " +
+                          (missing == 1 ? std::string("not found") : "missing " + std::to_string(missing) + " times"));
+    return out;
+}
+
+std::string symbolLine(const FoundSymbol& s) {
+    std::string line = std::to_string(s.page) + "\t" + fixed1(s.x) + "," + fixed1(s.y) + " " + s.unit + "\t" +
+                       s.read.formatName + " " + s.read.symbologyId + "\t" + s.read.shown();
+    if (!s.ai.empty()) line += "\t" + humanReadableInterpretation(s.ai);
+    return line;
+}
+
+}  // namespace kavelo

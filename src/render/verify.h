@@ -1,0 +1,45 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/gs1/element_string.h"
+#include "render/scan_reader.h"
+
+namespace kavelo {
+
+// One symbol found in a file, where it lies on its page.
+struct FoundSymbol {
+    std::string file;
+    int page = 1;         // from 1; PNG and SVG files have one
+    double x = 0, y = 0;  // the centre of what the decoder found, from the page's top left corner
+    std::string unit;     // "mm" for PDF pages, "px" for images and SVG drawings (their own units)
+    ScanRead read;
+    std::vector<AiField> ai;  // the GS1 fields, when the symbol carries GS1 data or a Digital Link URL
+};
+
+struct FileScan {
+    std::vector<FoundSymbol> symbols;
+    std::optional<std::string> problem;  // why the file could not be read
+};
+
+// Rasterises a PNG, SVG or PDF file (PDF pages at `pdfDpi`, lowered for a page too large to hold) and
+// decodes every symbol on it. Needs a QGuiApplication.
+FileScan scanFile(const std::string& path, double pdfDpi = 300.0);
+
+// The AIs of a GS1 read (symbology identifier ]C1, ]Q3, ]d2) or of a GS1 Digital Link URL; empty
+// otherwise.
+std::vector<AiField> gs1Fields(const ScanRead& read);
+// A Digital Link URL's AIs (primary key and qualifiers in the path, then numeric query keys); empty
+// when the URL is none.
+std::vector<AiField> digitalLinkFields(const std::string& url);
+// A raw GS1 element string (FNC1 data, fields of variable length ended by GS) split into its AIs.
+std::vector<AiField> rawElementStringFields(const std::string& data);
+
+// Whether the decoded payloads are the log's entries, each as often: one line per difference.
+std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, const std::vector<std::string>& entries);
+
+// "<page>\t<x>,<y> <unit>\t<format> <id>\t<text>\t<GS1 interpretation>", one line per symbol.
+std::string symbolLine(const FoundSymbol& symbol);
+
+}  // namespace kavelo

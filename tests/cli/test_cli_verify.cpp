@@ -1,0 +1,134 @@
+// kavelo-cli verify end to end: files are decoded as print, whatever made them, and checked against a
+// project's serialization log.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "render/verify.h"
+#include "support/test_support.h"
+
+namespace kavelo {
+namespace {
+
+using test::runCli;
+
+std::string cliFixture(const std::string& name) {
+    return test::fixture("cli/" + name);
+}
+
+std::string exported(const std::vector<std::string>& projectArgs, const std::string& kind, const std::string& name) {
+    const std::string out = test::tempDir() + "/" + name + "." + kind;
+    std::vector<std::string> args{"export"};
+    args.insert(args.end(), projectArgs.begin(), projectArgs.end());
+    args.insert(args.end(), {"--" + kind, out});
+    const auto r = runCli(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return out;
+}
+
+int countLines(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+TEST(CliVerify, OurOwnExportsInEveryFormatReadBackAsTheirPayload) {
+    for (const std::string kind : {"png", "svg", "pdf"}) {
+        const std::string file = exported({}, kind, "code");
+        const auto r = runCli({"verify", file});
+        EXPECT_EQ(r.exitCode, 0) << kind << ": " << r.err;
+        EXPECT_EQ(countLines(r.out), 1) << kind << ": " << r.out;
+        EXPECT_NE(r.out.find(file + "\t1\t"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("QRCode ]Q1\thttps://id.gs1.org/01/80614141123458/21/6789\t"
+                             "(01) 80614141123458 (21) 6789\n"),
+                  std::string::npos)
+            << kind << ": " << r.out;
+    }
+}
+
+TEST(CliVerify, PrintedRunsMatchTheirProjectsLog) {
+    // The run prints one QR per item; the combined label prints its one identity twice (Data Matrix
+    // and GS1-128), which the log lists once.
+    for (const std::string project : {"serial_run.kavelo", "combo_label.kavelo"}) {
+        const std::string pdf = exported({cliFixture(project)}, "pdf", "run");
+        const auto r = runCli({"verify", pdf, "--project", cliFixture(project)});
+        EXPECT_EQ(r.exitCode, 0) << project << ": " << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        const auto log = runCli({"log", cliFixture(project)});
+        for (std::size_t start = 0; start < log.out.size();) {
+            std::size_t end = std::min(log.out.find('\n', start), log.out.size());
+            const std::string line = log.out.substr(start, end - start);
+            EXPECT_NE(r.out.find(line.substr(line.find('\t') + 1)), std::string::npos) << line;
+            start = end + 1;
+        }
+    }
+    const std::string combo = exported({cliFixture("combo_label.kavelo")}, "pdf", "combo");
+    const auto r = runCli({"verify", combo});
+    EXPECT_NE(r.out.find("Code128 ]C1\t]C1010950600013435221ABC123\t(01) 09506000134352 (21) ABC123"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(CliVerify, EveryKindOfFailureIsReportedWithItsExitStatus) {
+    const std::string dir = test::tempDir();
+    const std::string blank = dir + "/blank.png";
+    QImage image(QString::fromStdString(exported({}, "png", "code")));
+    ASSERT_FALSE(image.isNull());
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(QString::fromStdString(blank)));
+    const std::string notImage = cliFixture("serial_run.kavelo");
+    const std::string run = exported({cliFixture("serial_run.kavelo")}, "pdf", "run");
+
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;  // a part of what standard error says
+    };
+    const std::vector<Case> cases{
+        {{"verify", blank}, 1, "blank.png: no symbol found"},
+        {{"verify", notImage}, 1, "not a readable image"},
+        {{"verify", dir + "/absent.pdf"}, 1, "cannot open the file"},
+        {{"verify", run, "--project", cliFixture("combo_label.kavelo")}, 1, "is not in the serialization log"},
+        {{"verify", run, "--project", cliFixture("combo_label.kavelo")}, 1, "in the serialization log but not found"},
+        // A good file beside a bad one: the good one is still listed, the run still fails.
+        {{"verify", run, blank}, 1, "no symbol found"},
+        {{"verify"}, 2, "verify needs at least one file"},
+        {{"verify", run, "--project"}, 2, "--project needs a project file"},
+        {{"verify", run, "--png"}, 2, "unknown option"},
+        {{"verify", run, "--project", cliFixture("truncated.kavelo")}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = runCli(c.args);
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
+    }
+    EXPECT_EQ(countLines(runCli({"verify", run, blank}).out), 3);
+}
+
+TEST(CliVerify, Gs1FieldsComeFromElementStringsAndDigitalLinks) {
+    const std::vector<std::pair<std::string, std::vector<AiField>>> raw{
+        {"0109506000134352216789", {{"01", "09506000134352"}, {"21", "6789"}}},
+        // A variable-length field ends at the group separator; a fixed-length one needs none.
+        {"10ABC\x1d"
+         "17250101"
+         "3103000123"
+         "21X",
+         {{"10", "ABC"}, {"17", "250101"}, {"3103", "000123"}, {"21", "X"}}},
+        {"(01)09506000134352(21)6789", {{"01", "09506000134352"}, {"21", "6789"}}},
+        {"01ABC", {{"01", "ABC"}}},
+    };
+    for (const auto& [data, fields] : raw) EXPECT_EQ(rawElementStringFields(data), fields) << data;
+
+    const std::vector<std::pair<std::string, std::vector<AiField>>> links{
+        {"https://id.gs1.org/01/09506000134352/21/67%2F89", {{"01", "09506000134352"}, {"21", "67/89"}}},
+        {"https://example.com/shop/01/09506000134352/10/L1?17=250101&x=1",
+         {{"01", "09506000134352"}, {"10", "L1"}, {"17", "250101"}}},
+        {"https://example.com/01", {}},
+        {"https://example.com/about", {}},
+        {"not a link", {}},
+    };
+    for (const auto& [url, fields] : links) EXPECT_EQ(digitalLinkFields(url), fields) << url;
+}
+
+}  // namespace
+}  // namespace kavelo
