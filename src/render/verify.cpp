@@ -367,7 +367,10 @@ std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, co
 std::string symbolLine(const FoundSymbol& s) {
     std::string line = std::to_string(s.page) + "\t" + fixed1(s.x) + "," + fixed1(s.y) + " " + s.unit + "\t" +
                        s.read.formatName + " " + s.read.symbologyId + "\t" + s.read.shown();
-    if (!s.ai.empty()) line += "\t" + humanReadableInterpretation(s.ai);
+    if (!s.ai.empty()) {
+        line += '\t';
+        line += humanReadableInterpretation(s.ai);
+    }
     return line;
 }
 
