@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/file_io.h"
+#include "render/svg_exporter.h"
 
 namespace kavelo {
 
@@ -17,17 +18,12 @@ Failure unusable(const std::string& what, const std::string& path, const std::st
     return Failure{ErrorKind::file, "The " + what + " file " + path + " cannot be used: " + why + "."};
 }
 
-bool isPngOrJpeg(const std::string& bytes) {
-    return (bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) ||
-           (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0);
-}
-
 Result<QImage> decodeBytes(const std::string& bytes, const std::string& prefix) {
     auto fail = [&](const std::string& why) -> Result<QImage> {
         return Failure{ErrorKind::format, prefix + why + "."};
     };
     if (bytes.empty()) return fail("it is empty");
-    if (!isPngOrJpeg(bytes)) return fail("it is not a PNG or JPEG image");
+    if (!SvgExporter::imageMediaType(bytes)) return fail("it is not a PNG or JPEG image");
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
