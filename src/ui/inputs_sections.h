@@ -172,6 +172,7 @@ private:
     NumberField* xDimension_;
     NumberField* barHeight_;
     LabeledField* barHeightField_;
+    QComboBox* application_;
 };
 
 // "Rulers".

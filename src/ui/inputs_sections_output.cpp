@@ -319,6 +319,21 @@ PrintSection::PrintSection(StoreBridge& bridge) : SettingsSection(QStringLiteral
             [this](double v) { edit(QStringLiteral("barHeightMm"), [v](AppSettings& s) { s.barHeightMm = v; }); });
     barHeightField_ = labeled(QStringLiteral("Bar height"), barHeight_);
     addWidget(barHeightField_);
+
+    // Where the symbols will be scanned: the readout then checks the sizes GS1 sets for it.
+    application_ = popup(QStringLiteral("application"));
+    {
+        Items items;
+        for (const Gs1ApplicationInfo& a : kGs1Applications) items.push_back({asInt(a.value), qs(a.label)});
+        setItems(application_, items);
+    }
+    connect(application_, &QComboBox::activated, this, [this](int index) {
+        const auto application = static_cast<Gs1Application>(application_->itemData(index).toInt());
+        edit(QStringLiteral("application"), [application](AppSettings& s) { s.application = application; });
+    });
+    application_->setToolTip(QStringLiteral(
+        "The GS1 symbol specification table the readout checks the X-dimension and bar height against."));
+    addWidget(labeled(QStringLiteral("Application"), application_));
 }
 
 void PrintSection::sync(const AppSettings& s) {
@@ -329,6 +344,7 @@ void PrintSection::sync(const AppSettings& s) {
     if (use1D(s.mode))
         showNumber(barHeight_, s.barHeightMm, s.safeBarHeightMm(), 1, 300, QStringLiteral("The bar height"),
                    QStringLiteral(" mm"));
+    showValue(application_, asInt(s.application));
 }
 
 // --- Rulers -----------------------------------------------------------------------------------------

@@ -71,6 +71,7 @@ const std::vector<Field>& fields() {
         {"batchColumns", [](const AppSettings& s) { return std::to_string(s.batchColumns); }},
         {"pageFormat", [](const AppSettings& s) { return std::string(name(s.pageFormat)); }},
         {"pageOrientation", [](const AppSettings& s) { return std::string(name(s.pageOrientation)); }},
+        {"application", [](const AppSettings& s) { return std::string(name(s.application)); }},
     };
     return all;
 }
@@ -119,6 +120,7 @@ AppSettings sampleSettings() {
     s.batchColumns = 5;
     s.pageFormat = PageFormat::flexo36in;
     s.pageOrientation = PageOrientation::landscape;
+    s.application = Gs1Application::healthcare;
     return s;
 }
 
@@ -217,6 +219,7 @@ TEST(ProjectIo, OpensHandMadeFixtures) {
     EXPECT_EQ(f.logoEcShare, 0.2);
     EXPECT_EQ(f.pageFormat, PageFormat::flexo24cm);
     EXPECT_EQ(f.pageOrientation, PageOrientation::landscape);
+    EXPECT_EQ(f.application, Gs1Application::retailPos);
     ASSERT_TRUE(full->label.has_value());
     EXPECT_EQ(full->label->title, "Box 7");
     EXPECT_FALSE(full->label->oneDOn);
@@ -232,10 +235,11 @@ TEST(ProjectIo, OpensHandMadeFixtures) {
     EXPECT_EQ(o.logoSideMm, 12.0);  // manualMm wins over sideMm
     EXPECT_TRUE(o.logoManual);
     EXPECT_EQ(o.logoEcBudget, 0.3);
-    EXPECT_EQ(o.logoEcShare, 0.3);  // taken from ecBudget when ecShare is missing
-    EXPECT_EQ(o.dpi, 600.0);        // numeric string
-    EXPECT_EQ(o.batchCount, 12);    // 12.9 truncated
-    EXPECT_TRUE(o.data.serialize);  // absent reads as true
+    EXPECT_EQ(o.logoEcShare, 0.3);                   // taken from ecBudget when ecShare is missing
+    EXPECT_EQ(o.dpi, 600.0);                         // numeric string
+    EXPECT_EQ(o.batchCount, 12);                     // 12.9 truncated
+    EXPECT_TRUE(o.data.serialize);                   // absent reads as true
+    EXPECT_EQ(o.application, Gs1Application::none);  // older files have no application
     EXPECT_FALSE(older->label.has_value()) << "a label section without wMm or el changes no layout";
 
     auto bare = ProjectIo::open(test::fixture("project_format_only.kavelo"));
@@ -278,6 +282,9 @@ TEST(ProjectIo, ReadsValuesByTheFallbackRules) {
         {R"({"serialization":{"copies":[3]}})", "batchCopies", "12"},
         {R"({"serialization":{"pageFormat":"A4"}})", "pageFormat", "letter"},
         {R"({"serialization":{"pageOrientation":"landscape"}})", "pageOrientation", "landscape"},
+        {R"({"print":{"application":"retailPos"}})", "application", "retailPos"},
+        {R"({"print":{"application":"Healthcare"}})", "application", "none"},
+        {R"({"print":{"dpi":600}})", "application", "none"},
         {R"({"data":{"kind":"gs1"}})", "data.kind", "sgtin"},
         {R"({"data":{"gtin":8061414}})", "data.gtin", "80614141123458"},
         {R"({"data":{"serialize":null}})", "data.serialize", "1"},

@@ -308,6 +308,9 @@ TEST_F(InputsPanelTest, ChoosingPopupItemsStoresTheirValues) {
          [](auto& s) { return s.oneDSymbology == Symbology::upcA; }},
         {[](AppSettings& s) { s.mode = AppMode::combo; }, "arrangement", "Side by side",
          [](auto& s) { return s.arrangement == LabelArrangement::sideBySide; }},
+        {{}, "application", "Healthcare", [](auto& s) { return s.application == Gs1Application::healthcare; }},
+        {[](AppSettings& s) { s.application = Gs1Application::retailPos; }, "application", "None",
+         [](auto& s) { return s.application == Gs1Application::none; }},
     };
     for (const PopupCase& c : cases) {
         ws.appController.replace(AppSettings{});
@@ -334,6 +337,9 @@ TEST_F(InputsPanelTest, PopupItemsReadAsTheirLabels) {
     EXPECT_EQ(items("ecLevel"), (QStringList{"L \u00b7 7%", "M \u00b7 15%", "Q \u00b7 25%", "H \u00b7 30%"}));
     EXPECT_EQ(control<QComboBox>("mode")->accessibleName(), "Mode");
     EXPECT_EQ(control<QComboBox>("ecLevel")->accessibleName(), "Error correction");
+    EXPECT_EQ(items("application"),
+              (QStringList{"None", "Retail point of sale", "General distribution", "Healthcare"}));
+    EXPECT_EQ(control<QComboBox>("application")->accessibleName(), "Application");
 }
 
 TEST_F(InputsPanelTest, DataMatrixHidesErrorCorrectionWhichComesBackWithTheStoredLevel) {

@@ -5,6 +5,7 @@
 #include "core/model/batch_types.h"
 #include "core/model/data_source.h"
 #include "core/model/encode_config.h"
+#include "core/model/gs1_application.h"
 #include "core/model/symbology.h"
 
 namespace kavelo {
@@ -49,6 +50,8 @@ struct AppSettings : PrintFields {
     int batchColumns = 0;
     PageFormat pageFormat = PageFormat::letter;
     PageOrientation pageOrientation = PageOrientation::portrait;
+    // Which GS1 symbol size rules the readout checks; "none" checks none.
+    Gs1Application application = Gs1Application::none;
 
     // NaN and infinities read as the fallback; anything else is clamped to [min, max].
     static double safe(double value, double min, double max, double fallback);

@@ -88,6 +88,7 @@ Json ProjectIo::toMap(const AppSettings& s, const LabelSpec* labelSpec) {
     print["dpi"] = s.dpi;
     print["xDimensionMm"] = s.xDimensionMm;
     print["barHeightMm"] = s.barHeightMm;
+    print["application"] = str(name(s.application));
 
     Json& logo = map["logo"] = Json::object();
     logo["sideMm"] = s.logoSideMm;
@@ -217,6 +218,7 @@ AppSettings ProjectIo::fromMap(const Json& map) {
     s.dpi = numberOr(print, "dpi", defaults.dpi);
     s.xDimensionMm = numberOr(print, "xDimensionMm", defaults.xDimensionMm);
     s.barHeightMm = numberOr(print, "barHeightMm", defaults.barHeightMm);
+    s.application = enumOr(kGs1Applications, print, "application", defaults.application);
 
     // Older files kept a hand-typed logo side in "manualMm".
     if (auto manualMm = lenient::number(member(logo, "manualMm")); manualMm && *manualMm > 0) {

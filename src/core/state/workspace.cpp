@@ -7,6 +7,7 @@
 #include "core/compose/serial_log.h"
 #include "core/model/page_flow.h"
 #include "core/sizing/dpi.h"
+#include "core/sizing/gs1_symbol_sizes.h"
 #include "core/sizing/raster_budget.h"
 #include "core/sizing/sizer.h"
 #include "core/text.h"
@@ -128,6 +129,30 @@ Readout labelReadout(const AppSettings& s, const LabelSpec& label, Readout symbo
     return symbols;
 }
 
+// The chosen application's symbol size rules, for every symbol that prints.
+std::vector<std::string> applicationWarnings(const AppSettings& s, const std::vector<EncodeConfig>& configs) {
+    std::vector<std::string> warnings;
+    for (const EncodeConfig& c : configs) addWarnings(warnings, gs1SizeProblems(s.application, c));
+    return warnings;
+}
+
+// The symbols this mode prints, as configured: the run's two configurations, the combined label's
+// two symbols, or the single symbol.
+std::vector<EncodeConfig> printedConfigsOf(const AppSettings& s, const std::optional<Batch>* batch,
+                                           const std::optional<CombinedLabel>* combo) {
+    std::vector<EncodeConfig> configs;
+    if (batch && *batch) {
+        if ((*batch)->twoDConfig) configs.push_back(*(*batch)->twoDConfig);
+        if ((*batch)->oneDConfig) configs.push_back(*(*batch)->oneDConfig);
+    } else if (combo && *combo) {
+        configs.push_back((*combo)->twoD);
+        configs.push_back((*combo)->oneD);
+    } else if (!batch && !combo) {
+        configs.push_back(s.singleConfig());
+    }
+    return configs;
+}
+
 }  // namespace
 
 Workspace::Workspace(AppSettings initial)
@@ -170,9 +195,15 @@ Workspace::Workspace(AppSettings initial)
       }),
       readout([this] {
           const AppSettings& s = settings();
-          if (isSerialized(s.mode)) return serializedReadout(s, labelSpec.state(), *batch.get());
-          Readout r =
-              s.mode == AppMode::combo ? comboReadout(s, *combinedLabel.get()) : singleReadout(s, *singleSize.get());
+          if (isSerialized(s.mode)) {
+              const auto run = batch.get();
+              Readout r = serializedReadout(s, labelSpec.state(), *run);
+              if (r.outer) addWarnings(r.warnings, applicationWarnings(s, printedConfigsOf(s, run.get(), nullptr)));
+              return r;
+          }
+          const auto combo = s.mode == AppMode::combo ? combinedLabel.get() : nullptr;
+          Readout r = combo ? comboReadout(s, *combo) : singleReadout(s, *singleSize.get());
+          if (r.outer) addWarnings(r.warnings, applicationWarnings(s, printedConfigsOf(s, nullptr, combo.get())));
           if (s.labelOn && r.outer) r = labelReadout(s, labelSpec.state(), std::move(r));
           // The PNG export (and the PDF of a designed or combined label) draws this at print
           // resolution: say so now if they will refuse. Rulers are a second copy, and so is the PDF's
@@ -227,6 +258,20 @@ void Workspace::replaceAll(const AppSettings& settings, const LabelSpec& label) 
     ChangeQueue::Batch change(changes_);
     appController.replace(settings);
     labelSpec.replace(label);
+}
+
+std::vector<EncodeConfig> Workspace::printedConfigs() const {
+    const AppSettings& s = settings();
+    if (isSerialized(s.mode)) {
+        const auto run = batch.get();
+        return printedConfigsOf(s, run.get(), nullptr);
+    }
+    if (s.mode == AppMode::combo) {
+        const auto combo = combinedLabel.get();
+        return printedConfigsOf(s, nullptr, combo.get());
+    }
+    if (!singleSize.get()->has_value()) return {};
+    return printedConfigsOf(s, nullptr, nullptr);
 }
 
 std::optional<EncodeConfig> Workspace::activeTwoD() const {

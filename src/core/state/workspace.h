@@ -56,6 +56,9 @@ public:
 
     // The 2D configuration currently shown, or none.
     std::optional<EncodeConfig> activeTwoD() const;
+    // The symbols this mode prints, as configured (2D first): the run's configurations, the combined
+    // label's two symbols, or the single symbol; none while nothing can print.
+    std::vector<EncodeConfig> printedConfigs() const;
 };
 
 }  // namespace kavelo
