@@ -48,7 +48,8 @@ constexpr const char* kUsage =
     "  export    what the studio's PNG, SVG or PDF command produces for the workspace, written to OUT\n"
     "  verify    decodes every symbol in PNG, SVG and PDF files: one line per symbol (file, page,\n"
     "            position, symbology, decoded text, GS1 fields); --project also checks that the payloads\n"
-    "            are the project's serialization log, each entry as often as it is listed\n"
+    "            are the project's serialization log, each entry as often as it is listed, and that\n"
+    "            each symbol's module is the readout's, to the dot (PDF, PNG with a resolution, SVG in mm)\n"
     "Exit status: 0 success, 1 nothing to produce (verify: a mismatch, an unreadable file or one without\n"
     "a symbol), 2 bad usage or an unreadable project.\n";
 
@@ -200,6 +201,8 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
 // Whatever made the files: they are rasterised and decoded the way a scanner reads print.
 int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
     std::optional<std::vector<std::string>> entries;
+    std::vector<EncodeConfig> configs;
+    double pdfDpi = 300;
     if (args.project) {
         if (isSerialized(ws.settings().mode))
             if (auto problem = runProblem(ws.settings())) {
@@ -207,13 +210,18 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
                 return 1;
             }
         entries = *ws.serialLog.get();
+        // A designed label scales its symbols to their placement: only the symbols the workspace
+        // prints itself have the readout's module. PDF pages are read at the project's resolution, so
+        // that a module is measured in the dots it was drawn in.
+        if (!ws.settings().labelOn) configs = ws.printedConfigs();
+        pdfDpi = ws.settings().safeDpi();
     }
     prepareGuiApplication();
     QGuiApplication app(argc, argv);
     bool good = true;
     std::vector<FoundSymbol> all;
     for (const std::string& file : args.files) {
-        FileScan scan = scanFile(file);
+        FileScan scan = scanFile(file, pdfDpi);
         for (const FoundSymbol& s : scan.symbols) std::cout << file << "\t" << symbolLine(s) << "\n";
         if (scan.problem) {
             std::cerr << file << ": " << *scan.problem << "\n";
@@ -226,6 +234,10 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
             std::cerr << "mismatch: " << mismatch << "\n";
             good = false;
         }
+    for (const std::string& mismatch : moduleMismatches(all, configs)) {
+        std::cerr << "module: " << mismatch << "\n";
+        good = false;
+    }
     return good ? 0 : 1;
 }
 #endif

@@ -14,6 +14,10 @@
 #include <cstdio>
 #include <map>
 
+#include "core/errors.h"
+#include "core/sizing/dpi.h"
+#include "core/symbols/barcode_factory.h"
+
 namespace kavelo {
 
 namespace {
@@ -109,9 +113,12 @@ QImage onWhite(const QImage& image, int pad) {
     return out;
 }
 
-void collect(const QImage& image, int page, double scale, int pad, const std::string& unit, FileScan& into) {
+// `scale` is pixels per unit; `mmPerPixel` the size of a pixel in millimetres, 0 when unknown.
+void collect(const QImage& image, int page, double scale, int pad, const std::string& unit, double mmPerPixel,
+             FileScan& into) {
     for (ScanRead& read : ScanReader::readAll(image, kMaxSymbolsPerPage)) {
         FoundSymbol s;
+        s.mmPerPixel = mmPerPixel;
         s.page = page;
         const QPointF c = QRectF(read.box).center() - QPointF(pad, pad);
         s.x = c.x() / scale;
@@ -141,7 +148,7 @@ void scanPdf(const QString& path, double dpi, FileScan& out) {
             return;
         }
         // Pages render on transparent paper where nothing is drawn: scanners see white there.
-        collect(onWhite(rendered, 0), i + 1, pageDpi / 25.4, 0, "mm", out);
+        collect(onWhite(rendered, 0), i + 1, pageDpi / 25.4, 0, "mm", 25.4 / pageDpi, out);
     }
 }
 
@@ -188,13 +195,31 @@ QByteArray withoutNestedViewports(const QByteArray& text) {
     return in.hasError() ? text : result;
 }
 
+// Millimetres per unit of the drawing, from a root width given in physical units ("50mm", "2in");
+// 0 when the width is in pixels or absent, which print at whatever size a reader chooses.
+double svgMmPerUnit(const QByteArray& text, double widthUnits) {
+    QXmlStreamReader in(text);
+    while (!in.atEnd() && !in.isStartElement()) in.readNext();
+    if (!in.isStartElement() || !(widthUnits > 0)) return 0;
+    const QString width = in.attributes().value("width").toString().trimmed();
+    static const std::pair<const char*, double> units[] = {{"mm", 1}, {"cm", 10}, {"in", 25.4}, {"pt", 25.4 / 72}};
+    for (const auto& [unit, mm] : units)
+        if (width.endsWith(QLatin1String(unit))) {
+            bool ok = false;
+            const double value = width.chopped(2).toDouble(&ok);
+            return ok && value > 0 ? value * mm / widthUnits : 0;
+        }
+    return 0;
+}
+
 void scanSvg(const QString& path, FileScan& out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         out.problem = "cannot open the file";
         return;
     }
-    QSvgRenderer svg(withoutNestedViewports(file.readAll()));
+    const QByteArray text = file.readAll();
+    QSvgRenderer svg(withoutNestedViewports(text));
     if (!svg.isValid() || svg.defaultSize().isEmpty()) {
         out.problem = "not a readable SVG file";
         return;
@@ -214,7 +239,27 @@ void scanSvg(const QString& path, FileScan& out) {
         QPainter p(&image);
         svg.render(&p, QRectF(QPointF(kPad, kPad), base * scale));
     }
-    collect(image, 1, scale, kPad, "px", out);
+    collect(image, 1, scale, kPad, "px", svgMmPerUnit(text, base.width()) / scale, out);
+}
+
+// Whether the PNG file has a pHYs chunk in pixels per metre before its image data.
+bool pngStatesResolution(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8)) return false;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        const QByteArray head = file.read(8);
+        if (head.size() != 8) return false;
+        const quint32 length = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16) |
+                               (quint32(uchar(head[2])) << 8) | quint32(uchar(head[3]));
+        const QByteArray type = head.mid(4, 4);
+        if (type == "IDAT" || type == "IEND") return false;
+        if (type == "pHYs") {
+            const QByteArray data = file.read(9);
+            return data.size() == 9 && data[8] == 1;
+        }
+        if (!file.seek(file.pos() + qint64(length) + 4)) return false;
+    }
+    return false;
 }
 
 void scanImage(const QString& path, FileScan& out) {
@@ -224,7 +269,11 @@ void scanImage(const QString& path, FileScan& out) {
         out.problem = "not a readable image: " + reader.errorString().toStdString();
         return;
     }
-    collect(onWhite(image, kPad), 1, 1.0, kPad, "px", out);
+    // Only a PNG that says its resolution (a pHYs chunk) gives pixels a size; other images read
+    // with a screen's default.
+    const double mmPerPixel =
+        pngStatesResolution(path) && image.dotsPerMeterX() > 0 ? 1000.0 / image.dotsPerMeterX() : 0;
+    collect(onWhite(image, kPad), 1, 1.0, kPad, "px", mmPerPixel, out);
 }
 
 std::string fixed1(double v) {
@@ -361,6 +410,45 @@ std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, co
         if (missing > 0)
             out.push_back(entry + ": in the serialization log but " +
                           (missing == 1 ? std::string("not found") : "missing " + std::to_string(missing) + " times"));
+    return out;
+}
+
+std::vector<std::string> moduleMismatches(const std::vector<FoundSymbol>& found,
+                                          const std::vector<EncodeConfig>& configs) {
+    std::vector<std::string> out;
+    for (const FoundSymbol& s : found) {
+        if (!(s.mmPerPixel > 0)) continue;
+        const auto config = std::find_if(configs.begin(), configs.end(),
+                                         [&](const EncodeConfig& c) { return is2D(c.symbology) == s.read.twoD; });
+        if (config == configs.end()) continue;
+        // A 2D symbol of the configuration has its size fixed by the configuration; a linear one is
+        // as wide as its data, so its own data (as read) gives the module count.
+        EncodeConfig probe = *config;
+        if (!s.read.twoD) {
+            probe.gs1ElementString = s.read.gs1 && !s.ai.empty();
+            probe.data = probe.gs1ElementString ? logForm(s) : s.read.text;
+        }
+        int modules = 0;
+        try {
+            modules = BarcodeFactory::encode(BarcodeFactory::forConfig(probe), probe.data).columns;
+        } catch (const Error&) {
+            continue;  // the log check names data that is not the project's
+        }
+        if (modules <= 0 || s.read.box.width() <= 0) continue;
+        const double dpi = config->dpi;
+        const long long dots = Dpi::moduleDots(config->xDimensionMm, dpi);
+        const double wantMm = static_cast<double>(dots) / dpi * 25.4;
+        // The decoder's box edges fall on whole pixels of the raster it read.
+        const double measuredMm = static_cast<double>(s.read.box.width()) * s.mmPerPixel / modules;
+        const double slackMm = 0.5 / dpi * 25.4 + 2.0 * s.mmPerPixel / modules;
+        if (std::abs(measuredMm - wantMm) <= slackMm) continue;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "the module measures %.3f mm (%.1f dots at %g dpi); the readout's is %.3f mm (%lld dots)",
+                      measuredMm, measuredMm / 25.4 * dpi, dpi, wantMm, dots);
+        out.push_back(s.file + " page " + std::to_string(s.page) + " at " + fixed1(s.x) + "," + fixed1(s.y) + " " +
+                      s.unit + ": " + s.read.shown() + ": " + line);
+    }
     return out;
 }
 

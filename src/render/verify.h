@@ -16,6 +16,7 @@ struct FoundSymbol {
     std::string unit;     // "mm" for PDF pages, "px" for images and SVG drawings (their own units)
     ScanRead read;
     std::vector<AiField> ai;  // the GS1 fields, when the symbol carries GS1 data or a Digital Link URL
+    double mmPerPixel = 0;    // the size of a pixel of the raster it was read from; 0 when unknown
 };
 
 struct FileScan {
@@ -38,6 +39,12 @@ std::vector<AiField> rawElementStringFields(const std::string& data);
 
 // Whether the decoded payloads are the log's entries, each as often: one line per difference.
 std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, const std::vector<std::string>& entries);
+
+// Whether every symbol prints the module of the configuration of its kind (2D or linear), to the dot
+// at that configuration's resolution: one line per symbol that does not. The module is measured as
+// the width the decoder found over the module count the configuration gives the symbol's data.
+std::vector<std::string> moduleMismatches(const std::vector<FoundSymbol>& found,
+                                          const std::vector<EncodeConfig>& configs);
 
 // "<page>\t<x>,<y> <unit>\t<format> <id>\t<text>\t<GS1 interpretation>", one line per symbol.
 std::string symbolLine(const FoundSymbol& symbol);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <fstream>
 
 #include "render/verify.h"
 #include "support/test_support.h"
@@ -103,6 +104,43 @@ TEST(CliVerify, EveryKindOfFailureIsReportedWithItsExitStatus) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
     }
     EXPECT_EQ(countLines(runCli({"verify", run, blank}).out), 3);
+}
+
+// The module of every symbol is measured in the file and held against the readout's, to the dot: 2D
+// and linear symbols in PNG and PDF files, and a project with another X-dimension fails. The SVG
+// export is sized in pixels, which print at whatever size a reader chooses: nothing to measure.
+TEST(CliVerify, ModulesAreTheReadoutsToTheDot) {
+    const std::string wider = test::tempDir() + "/wider.kavelo";
+    {
+        std::ofstream out(wider);
+        out << R"({"print":{"xDimensionMm":0.6}})";
+    }
+    for (const std::string project : {"", "ean13_item.kavelo", "combo_label.kavelo", "serial_run.kavelo"}) {
+        for (const std::string kind : {"png", "svg", "pdf"}) {
+            if (project == "serial_run.kavelo" && kind != "pdf") continue;   // a run exports as PDF only
+            if (project == "combo_label.kavelo" && kind == "svg") continue;  // SVG holds one symbol
+            SCOPED_TRACE((project.empty() ? "default" : project) + " as " + kind);
+            const std::vector<std::string> given =
+                project.empty() ? std::vector<std::string>{} : std::vector<std::string>{cliFixture(project)};
+            const std::string file = exported(given, kind, "module");
+            const auto r = runCli({"verify", file, "--project", project.empty() ? wider : cliFixture(project)});
+            const bool measured = kind != "svg";
+            if (!project.empty() || !measured) {
+                EXPECT_EQ(r.err.find("module:"), std::string::npos) << r.err;
+                continue;
+            }
+            // The default workspace prints 0.5 mm modules at 300 dpi: 6 dots, not the 7 of 0.6 mm.
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find("(6.0 dots at 300 dpi); the readout's is 0.593 mm (7 dots)"), std::string::npos)
+                << r.err;
+        }
+    }
+    // The runs and the combined label pass as a whole: log and modules.
+    for (const std::string project : {"combo_label.kavelo", "serial_run.kavelo"}) {
+        const std::string file = exported({cliFixture(project)}, "pdf", "whole");
+        const auto r = runCli({"verify", file, "--project", cliFixture(project)});
+        EXPECT_EQ(r.exitCode, 0) << project << ": " << r.err;
+    }
 }
 
 TEST(CliVerify, Gs1FieldsComeFromElementStringsAndDigitalLinks) {
