@@ -17,7 +17,8 @@ EncodeConfig largestQr() {
     EncodeConfig c;
     c.symbology = kavelo::Symbology::qrCode;
     c.ecLevel = kavelo::QrEcLevel::high;
-    c.data = std::string(1273, 'k');  // fills version 40 at level H
+    // 1273 bytes fill version 40 at level H; the alphabet over and over, as the side-by-side run has it.
+    for (int i = 0; i < 1273; ++i) c.data += static_cast<char>('a' + i % 26);
     c.dpi = 1200;
     c.xDimensionMm = 0.5;
     return c;

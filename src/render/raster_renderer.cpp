@@ -18,8 +18,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "core/symbols/layout.h"
 #include "core/text.h"
 #include "render/element_painter.h"
+#include "render/glyph_masks.h"
 
 namespace kavelo {
 
@@ -58,6 +61,9 @@ public:
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a URL has no spaces to break at
         doc_.setDefaultTextOption(option);
         doc_.setDefaultFont(monospaceFont(dotsOf(2.2, dpi), &measure_));
+        // Up to this size the painter draws glyphs from its own cache, which is fast already.
+        constexpr double kPainterCachesGlyphsUpTo = 64;
+        masks_ = dotsOf(2.2, dpi) > kPainterCachesGlyphsUpTo;
         doc_.setTextWidth(wrapWidth_);
         QTextCursor cursor(&doc_);
         QTextBlockFormat block;
@@ -79,9 +85,26 @@ public:
 
     // Draws the text under an image of imageWidth × imageHeight already painted at the origin.
     void paint(QPainter& painter, long long imageWidth, long long imageHeight) {
+        const QPointF origin((static_cast<double>(imageWidth) - wrapWidth_) / 2,
+                             static_cast<double>(imageHeight + gap_));
+        QImage* image = painter.device() && painter.device()->devType() == QInternal::Image
+                            ? static_cast<QImage*>(painter.device())
+                            : nullptr;
+        const QTransform t = painter.deviceTransform();
+        const bool blendable =
+            image && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_Grayscale8);
+        if (masks_ && blendable && t.type() <= QTransform::TxTranslate && !painter.hasClipping() &&
+            painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+            // The painter draws into this very buffer; the blend goes through constBits so that the
+            // image is never detached from under it.
+            QImage view(const_cast<uchar*>(image->constBits()), image->width(), image->height(), image->bytesPerLine(),
+                        image->format());
+            GlyphMasks().paint(doc_, view, origin + QPointF(t.dx(), t.dy()));
+            return;
+        }
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate((static_cast<double>(imageWidth) - wrapWidth_) / 2, static_cast<double>(imageHeight + gap_));
+        painter.translate(origin);
         doc_.drawContents(&painter);
         painter.restore();
     }
@@ -92,6 +115,7 @@ private:
     long long gap_, bottom_;
     double wrapWidth_;
     long long textHeight_ = 0;
+    bool masks_ = false;
 };
 
 // Paints laid-out elements as paintElements does, but writes every bar that lies on whole dots
@@ -105,12 +129,13 @@ void paintElementsOnDots(QPainter& painter, const std::vector<LayoutElement>& el
                         ? static_cast<QImage*>(painter.device())
                         : nullptr;
     const QTransform t = painter.deviceTransform();
-    const bool direct = image &&
-                        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
-                         image->format() == QImage::Format_ARGB32_Premultiplied) &&
-                        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-                        t.dy() == std::floor(t.dy()) && !painter.hasClipping() && painter.opacity() == 1.0 &&
-                        painter.compositionMode() == QPainter::CompositionMode_SourceOver && colour.alpha() == 255;
+    const bool direct =
+        image &&
+        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+         image->format() == QImage::Format_ARGB32_Premultiplied || image->format() == QImage::Format_Grayscale8) &&
+        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
+        !painter.hasClipping() && painter.opacity() == 1.0 &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceOver && colour.alpha() == 255;
     if (!direct) {
         paintElements(painter, elements, colour);
         return;
@@ -119,6 +144,8 @@ void paintElementsOnDots(QPainter& painter, const std::vector<LayoutElement>& el
     auto* bits = const_cast<uchar*>(image->constBits());
     const qsizetype stride = image->bytesPerLine();
     const QRgb pixel = colour.rgba();
+    const bool grey = image->format() == QImage::Format_Grayscale8;
+    const auto greyPixel = static_cast<uchar>(qGray(pixel));
     const double w = image->width(), h = image->height();
     for (const LayoutElement& e : elements) {
         const auto* bar = std::get_if<BarElement>(&e);
@@ -138,6 +165,10 @@ void paintElementsOnDots(QPainter& painter, const std::vector<LayoutElement>& el
         const auto top = static_cast<qsizetype>(std::clamp(y0, 0.0, h));
         const auto bottom = static_cast<qsizetype>(std::clamp(y1, 0.0, h));
         for (qsizetype y = top; y < bottom; ++y) {
+            if (grey) {
+                std::fill(bits + y * stride + left, bits + y * stride + right, greyPixel);
+                continue;
+            }
             auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
             std::fill(row + left, row + right, pixel);
         }
@@ -205,33 +236,39 @@ private:
     z_stream z_{};
 };
 
-// The rows of an image as PNG scanlines (filter byte 4, Paeth, then RGBA), deflated into one zlib
-// stream. A row equal to the one above filters to nothing but zeros, and a tall symbol is mostly such
-// rows (every module is many dots high), so a run of them is not deflated again and again: the
-// stream is flushed (Z_FULL_FLUSH: byte-aligned, nothing after it refers back) and the run is copied in
-// from pieces of 2^k zero rows, each deflated once at the same level and ending in a full flush
-// itself. The result is one ordinary zlib stream that any inflater reads.
+// The rows of an image, or of a part of it, as PNG scanlines (filter byte 4, Paeth, then RGBA), as a
+// raw deflate stream; encodePng puts the zlib header and checksum around the parts. A row equal to the one above
+// filters to nothing but zeros, and a tall symbol is mostly such rows (every module is many dots high), so a run of
+// them is not deflated again and again: the stream is flushed (Z_FULL_FLUSH: byte-aligned, nothing after it refers
+// back) and the run is copied in from pieces of 2^k zero rows, each deflated once at the same level and ending in a
+// full flush itself. The result is one ordinary zlib stream that any inflater reads.
 class ScanlineStream {
 public:
     explicit ScanlineStream(std::size_t rowBytes) : zero_(rowBytes + 1, 0) {
         zero_[0] = 4;
         zeroAdler_ = adler32(1, zero_.data(), static_cast<uInt>(zero_.size()));
-        out_ = std::string("\x78\x9c", 2);  // deflate, 32 KiB window, default level
     }
 
     void row(const Byte* scanline) {
         flushZeros();
         main_.write(scanline, zero_.size(), Z_NO_FLUSH, out_);
         adler_ = adler32(adler_, scanline, static_cast<uInt>(zero_.size()));
+        length_ += zero_.size();
     }
-    void zeroRow() { ++pendingZeros_; }
+    void zeroRow() {
+        ++pendingZeros_;
+        length_ += zero_.size();
+    }
 
-    std::string finish() {
+    // Ends this part: with the final block, or with a full flush that a following part can continue
+    // from (it refers back to nothing before it).
+    void finish(bool last) {
         flushZeros();
-        main_.write(nullptr, 0, Z_FINISH, out_);
-        putU32(out_, static_cast<std::uint32_t>(adler_));
-        return std::move(out_);
+        main_.write(nullptr, 0, last ? Z_FINISH : Z_FULL_FLUSH, out_);
     }
+    std::string& bytes() { return out_; }
+    uLong adler() const { return adler_; }
+    unsigned long long length() const { return length_; }
 
 private:
     struct Piece {
@@ -279,6 +316,7 @@ private:
     uLong zeroAdler_ = 1;
     uLong adler_ = 1;
     long long pendingZeros_ = 0;
+    unsigned long long length_ = 0;
     Deflater main_;
     std::vector<std::optional<Piece>> pieces_;
     std::string out_;
@@ -296,14 +334,31 @@ void paethRow(const Byte* cur, const Byte* up, Byte* out, std::size_t length) {
     }
 }
 
+// Paeth over a grey row as the RGBA row it stands for: the three colour channels hold the grey value,
+// so one predictor serves all three, and the opaque alpha channel filters to 255 at the first pixel of
+// a row with no row above and to 0 everywhere else. `up` is the grey row above, or none.
+void paethGreyRow(const Byte* cur, const Byte* up, Byte* out, std::size_t width) {
+    for (std::size_t x = 0; x < width; ++x) {
+        const int a = x > 0 ? cur[x - 1] : 0;
+        const int b = up ? up[x] : 0;
+        const int c = up && x > 0 ? up[x - 1] : 0;
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        const auto v = static_cast<Byte>(cur[x] - predictor);
+        Byte* o = out + x * 4;
+        o[0] = o[1] = o[2] = v;
+        o[3] = !up && x == 0 ? 255 : 0;
+    }
+}
+
 }  // namespace
 
 QImage budgetedWhiteImage(long long width, long long height, double dpi, const RasterHold& hold,
-                          const std::string& remedy) {
+                          const std::string& remedy, QImage::Format format) {
     width = std::max(1LL, width);
     height = std::max(1LL, height);
     RasterBudget::require(static_cast<double>(width), static_cast<double>(height), dpi, hold, remedy);
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    QImage image(static_cast<int>(width), static_cast<int>(height), format);
     if (image.isNull())
         throw FormatError("Not enough memory for a " + std::to_string(width) + " \u00d7 " + std::to_string(height) +
                           " px image at " + text::fixed(dpi, 0) + " dpi.");
@@ -356,8 +411,13 @@ QImage RasterRenderer::render(const EncodeConfig& config, const std::optional<La
     const SymbolImage geometry = SymbolImage::of(config, symbol.columns, symbol.rows);
     std::optional<CaptionBand> band;
     if (caption && caption->isNotEmpty()) band.emplace(*caption, geometry.widthPx, config.dpi);
-    QImage image =
-        budgetedWhiteImage(geometry.widthPx, geometry.heightPx + (band ? band->height() : 0), config.dpi, hold);
+    // Without a logo picture the symbol is black and white with grey edges: one byte a pixel instead of
+    // four, which at print resolution is most of the cost of an export (the kernel clears every page
+    // the image takes, then it is filled white and read back by the encoder).
+    const bool picture = !logo.isNull() && is2D(config.symbology) && config.logoSideMm > 0;
+    const QImage::Format format = picture ? QImage::Format_RGB32 : QImage::Format_Grayscale8;
+    QImage image = budgetedWhiteImage(geometry.widthPx, geometry.heightPx + (band ? band->height() : 0), config.dpi,
+                                      hold, RasterBudget::kSymbolRemedy, format);
     QPainter painter(&image);
     paintSymbol(painter, config, symbol, geometry, logo);
     if (band) band->paint(painter, geometry.widthPx, geometry.heightPx);
@@ -375,46 +435,15 @@ QImage RasterRenderer::addCaption(const QImage& image, const LabelCaption& capti
     return out;
 }
 
-std::string encodePng(const QImage& image, std::optional<double> dpi) {
-    // Rendered images are RGB32; rows are converted one at a time rather than copying a whole
-    // print-resolution image (a 1200 dpi symbol is tens of megabytes).
-    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
-    const QImage rgba = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
-    if (rgba.isNull()) throw std::bad_alloc();
-    const bool opaque = rgba.format() == QImage::Format_RGB32;
-    const auto width = static_cast<std::size_t>(rgba.width());
-    const std::size_t rowBytes = width * 4;
-    // The scanline being filtered, the row above it (zeros above the first), and the filtered line.
-    std::vector<Byte> cur(rowBytes), up(rowBytes, 0), line(rowBytes + 1);
-    line[0] = 4;  // Paeth
-    ScanlineStream stream(rowBytes);
-    const uchar* previous = nullptr;
-    for (int y = 0; y < rgba.height(); ++y) {
-        const uchar* scan = rgba.constScanLine(y);
-        if (previous && std::memcmp(scan, previous, rowBytes) == 0) {
-            stream.zeroRow();
-            continue;
-        }
-        previous = scan;
-        const auto* src = reinterpret_cast<const QRgb*>(scan);
-        for (std::size_t x = 0; x < width; ++x) {
-            const QRgb px = src[x];
-            Byte* out = &cur[x * 4];
-            out[0] = static_cast<Byte>(qRed(px));
-            out[1] = static_cast<Byte>(qGreen(px));
-            out[2] = static_cast<Byte>(qBlue(px));
-            out[3] = opaque ? Byte(255) : static_cast<Byte>(qAlpha(px));
-        }
-        paethRow(cur.data(), up.data(), line.data() + 1, rowBytes);
-        stream.row(line.data());
-        std::swap(cur, up);
-    }
-    const std::string zlibStream = stream.finish();
+namespace {
 
+// The chunks around the image data: signature, IHDR (8-bit RGBA), pHYs when dpi is given, the IDAT
+// chunks of the zlib stream, IEND.
+std::string pngFile(int width, int height, std::optional<double> dpi, const std::string& zlibStream) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
-    putU32(header, static_cast<std::uint32_t>(rgba.width()));
-    putU32(header, static_cast<std::uint32_t>(rgba.height()));
+    putU32(header, static_cast<std::uint32_t>(width));
+    putU32(header, static_cast<std::uint32_t>(height));
     header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, deflate, adaptive filters, no interlace
     putChunk(png, "IHDR", header.data(), header.size());
     if (dpi) {
@@ -430,6 +459,107 @@ std::string encodePng(const QImage& image, std::optional<double> dpi) {
         putChunk(png, "IDAT", zlibStream.data() + at, std::min(kIdat, zlibStream.size() - at));
     putChunk(png, "IEND", "", 0);
     return png;
+}
+
+}  // namespace
+
+std::string encodePng(const QImage& image, std::optional<double> dpi) {
+    // Rendered images are RGB32 or, without a logo picture, grey; rows are widened to RGBA one at a
+    // time rather than copying a whole print-resolution image (a 1200 dpi symbol is tens of megabytes).
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    const bool direct = grey || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const QImage source = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
+    if (source.isNull()) throw std::bad_alloc();
+    const bool opaque = source.format() != QImage::Format_ARGB32;
+    const auto width = static_cast<std::size_t>(source.width());
+    const int height = source.height();
+    const std::size_t rowBytes = width * 4;
+    const std::size_t sourceBytes = grey ? width : rowBytes;
+    const auto same = [&](int y) {
+        return std::memcmp(source.constScanLine(y), source.constScanLine(y - 1), sourceBytes) == 0;
+    };
+
+    // Rows from..to as one part of the stream. The first row is filtered against the row above it,
+    // so the parts join into the stream one pass would give, byte for byte before deflating.
+    const auto encodeRows = [&](int from, int to, bool last, ScanlineStream& stream) {
+        // The scanline being filtered, the row above it (zeros above the first), and the filtered line.
+        std::vector<Byte> cur(rowBytes), up(rowBytes, 0), line(rowBytes + 1);
+        line[0] = 4;  // Paeth
+        const auto widen = [&](const uchar* scan, std::vector<Byte>& into) {
+            const auto* src = reinterpret_cast<const QRgb*>(scan);
+            for (std::size_t x = 0; x < width; ++x) {
+                const QRgb px = src[x];
+                Byte* out = &into[x * 4];
+                out[0] = static_cast<Byte>(qRed(px));
+                out[1] = static_cast<Byte>(qGreen(px));
+                out[2] = static_cast<Byte>(qBlue(px));
+                out[3] = opaque ? Byte(255) : static_cast<Byte>(qAlpha(px));
+            }
+        };
+        const uchar* previous = from > 0 ? source.constScanLine(from - 1) : nullptr;
+        if (previous && !grey) widen(previous, up);
+        for (int y = from; y < to; ++y) {
+            const uchar* scan = source.constScanLine(y);
+            if (previous && std::memcmp(scan, previous, sourceBytes) == 0) {
+                stream.zeroRow();
+                continue;
+            }
+            if (grey) {
+                paethGreyRow(scan, previous, line.data() + 1, width);
+            } else {
+                widen(scan, cur);
+                paethRow(cur.data(), up.data(), line.data() + 1, rowBytes);
+                std::swap(cur, up);
+            }
+            previous = scan;
+            stream.row(line.data());
+        }
+        stream.finish(last);
+    };
+
+    // A large image is deflated in two parts on two threads, split where half of the rows that are
+    // not repeats of the row above lie (those are the work); each part starts with an empty window,
+    // as a deflater restarting after a full flush does.
+    int split = 0;
+    if (height >= 2 && sourceBytes * static_cast<std::size_t>(height) >= (std::size_t{8} << 20) &&
+        std::thread::hardware_concurrency() > 1) {
+        std::vector<int> distinct;
+        for (int y = 1; y < height; ++y)
+            if (!same(y)) distinct.push_back(y);
+        if (distinct.size() >= 64) split = distinct[distinct.size() / 2];
+    }
+    ScanlineStream tail(rowBytes);
+    if (split == 0) {
+        encodeRows(0, height, true, tail);
+        std::string zlib("\x78\x9c", 2);  // deflate, 32 KiB window, default level
+        zlib += tail.bytes();
+        putU32(zlib, static_cast<std::uint32_t>(tail.adler()));
+        return pngFile(source.width(), height, dpi, zlib);
+    }
+    ScanlineStream head(rowBytes);
+    std::exception_ptr failed;
+    std::thread worker([&] {
+        try {
+            encodeRows(0, split, false, head);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        encodeRows(split, height, true, tail);
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (failed) std::rethrow_exception(failed);
+    std::string zlib("\x78\x9c", 2);
+    zlib.reserve(2 + head.bytes().size() + tail.bytes().size() + 4);
+    zlib += head.bytes();
+    zlib += tail.bytes();
+    putU32(zlib, static_cast<std::uint32_t>(
+                     adler32_combine(head.adler(), tail.adler(), static_cast<z_off_t>(tail.length()))));
+    return pngFile(source.width(), height, dpi, zlib);
 }
 
 std::string RasterRenderer::toPng(const QImage& image, double dpi) {

@@ -41,12 +41,13 @@ struct RasterRenderer {
     static QRect centredModuleHole(int moduleCount, double logoDots, long long moduleDots, long long quietDots);
 };
 
-// Every raster allocation of an export goes through here: a white RGB32 image of width × height dots
-// (at least 1 × 1), asked of RasterBudget first as held as `hold` says. FormatError with the
-// budget's reason before anything is allocated, or when the allocation fails anyway: a null image is
-// never passed on as a result.
+// Every raster allocation of an export goes through here: a white image of width × height dots (at
+// least 1 × 1; RGB32 unless told otherwise), asked of RasterBudget first as held as `hold` says.
+// FormatError with the budget's reason before anything is allocated, or when the allocation fails
+// anyway: a null image is never passed on as a result.
 QImage budgetedWhiteImage(long long width, long long height, double dpi, const RasterHold& hold = {},
-                          const std::string& remedy = RasterBudget::kSymbolRemedy);
+                          const std::string& remedy = RasterBudget::kSymbolRemedy,
+                          QImage::Format format = QImage::Format_RGB32);
 
 // PNG bytes of an image (8-bit RGBA, Paeth on every row); a pHYs chunk in pixels per metre when
 // dpi is given.

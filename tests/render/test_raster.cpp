@@ -201,7 +201,8 @@ TEST(RasterPaint, ModulesWrittenStraightIntoPixelsMatchThePainter) {
         config.dpi = c.dpi;
         config.xDimensionMm = c.xMm;
         config.logoSideMm = c.logoMm;
-        const QImage fast = RasterRenderer::render(config, std::nullopt, logo);
+        // Grey where no logo picture is drawn: compared as the RGB32 it stands for.
+        const QImage fast = RasterRenderer::render(config, std::nullopt, logo).convertToFormat(QImage::Format_RGB32);
         const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
         QImage painted(fast.size(), QImage::Format_RGB32);
         painted.fill(Qt::white);
