@@ -38,12 +38,12 @@ int GlyphMasks::fontIndex(const QRawFont& font) {
     return static_cast<int>(fonts_.size() - 1);
 }
 
-const GlyphMasks::Mask& GlyphMasks::mask(int font, quint32 glyph, int phaseX, int phaseY) {
-    const auto key = std::make_tuple(font, glyph, phaseX, phaseY);
+const GlyphMasks::Mask& GlyphMasks::mask(int font, quint32 glyph, int phaseX) {
+    const auto key = std::make_tuple(font, glyph, phaseX);
     if (auto found = masks_.find(key); found != masks_.end()) return found->second;
     Mask m;
     QPainterPath path = fonts_[static_cast<std::size_t>(font)].pathForGlyph(glyph);
-    path.translate(static_cast<double>(phaseX) / kPhases, static_cast<double>(phaseY) / kPhases);
+    path.translate(static_cast<double>(phaseX) / kPhases, 0);
     const QRectF bounds = path.boundingRect();
     if (!path.isEmpty() && bounds.isValid()) {
         // A dot of margin on every side: antialiasing may touch the dot beyond the outline's box.
@@ -65,18 +65,14 @@ const GlyphMasks::Mask& GlyphMasks::mask(int font, quint32 glyph, int phaseX, in
 }
 
 void GlyphMasks::blend(QImage& image, int font, quint32 glyph, QPointF pen) {
-    double x = std::floor(pen.x()), y = std::floor(pen.y());
+    double x = std::floor(pen.x());
+    const double y = std::round(pen.y());
     int phaseX = static_cast<int>(std::lround((pen.x() - x) * kPhases));
-    int phaseY = static_cast<int>(std::lround((pen.y() - y) * kPhases));
     if (phaseX == kPhases) {
         phaseX = 0;
         x += 1;
     }
-    if (phaseY == kPhases) {
-        phaseY = 0;
-        y += 1;
-    }
-    const Mask& m = mask(font, glyph, phaseX, phaseY);
+    const Mask& m = mask(font, glyph, phaseX);
     if (m.coverage.isNull()) return;
     const long long left = static_cast<long long>(x) + m.offset.x();
     const long long top = static_cast<long long>(y) + m.offset.y();

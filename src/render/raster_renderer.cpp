@@ -376,12 +376,13 @@ QRect RasterRenderer::centredModuleHole(int moduleCount, double logoDots, long l
 }
 
 void RasterRenderer::paintSymbol(QPainter& painter, const EncodeConfig& config, const Symbol& symbol,
-                                 const SymbolImage& image, const QImage& logo) {
+                                 const SymbolImage& image, const QImage& logo, bool onWhite) {
     if (image.empty()) return;
     const long long m = image.moduleDots;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRect(0, 0, static_cast<int>(image.widthPx), static_cast<int>(image.heightPx)), Qt::white);
+    if (!onWhite)
+        painter.fillRect(QRect(0, 0, static_cast<int>(image.widthPx), static_cast<int>(image.heightPx)), Qt::white);
     painter.translate(static_cast<double>(image.boxLeftPx), static_cast<double>(image.boxTopPx));
     if (is2D(config.symbology)) {
         paintElementsOnDots(painter, layout(symbol, static_cast<double>(image.boxWidthPx), image.boxHeightPx));
@@ -419,7 +420,7 @@ QImage RasterRenderer::render(const EncodeConfig& config, const std::optional<La
     QImage image = budgetedWhiteImage(geometry.widthPx, geometry.heightPx + (band ? band->height() : 0), config.dpi,
                                       hold, RasterBudget::kSymbolRemedy, format);
     QPainter painter(&image);
-    paintSymbol(painter, config, symbol, geometry, logo);
+    paintSymbol(painter, config, symbol, geometry, logo, true);
     if (band) band->paint(painter, geometry.widthPx, geometry.heightPx);
     return image;
 }

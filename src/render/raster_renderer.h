@@ -33,8 +33,9 @@ struct RasterRenderer {
     // origin: white over the whole image, the modules and the human-readable band in black, and for a
     // 2D symbol with a logo the white square of LogoGeometry with the logo stretched into its box. The
     // designed label draws its symbols through it too, at the module that fits their rectangles.
+    // `onWhite`: the image under it is white already (a fresh image), so the white is not painted again.
     static void paintSymbol(QPainter& painter, const EncodeConfig& config, const Symbol& symbol,
-                            const SymbolImage& image, const QImage& logo = QImage());
+                            const SymbolImage& image, const QImage& logo = QImage(), bool onWhite = false);
 
     // The white square for a logo of side logoDots in a symbol of moduleCount modules, in image
     // coordinates (LogoGeometry at one dot per millimetre).

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdlib>
 
 #include "render/element_painter.h"
@@ -20,13 +21,20 @@ struct Ink {
     long long differ = 0;  // pixels whose grey differs by more than a quarter of the range
 };
 
+// Baselines are rounded to whole dots, so an edge may lie half a dot off the painter's: differences
+// are counted on the average of three rows, where such a shift stays small and a misplaced glyph
+// does not.
 Ink compare(const QImage& a, const QImage& b) {
     Ink ink;
+    const auto grey = [](const QImage& image, int x, int y) {
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy) sum += qGray(image.pixel(x, std::clamp(y + dy, 0, image.height() - 1)));
+        return sum / 3;
+    };
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
-            const int ga = qGray(a.pixel(x, y)), gb = qGray(b.pixel(x, y));
-            ink.total += (255 - ga) / 255.0;
-            if (std::abs(ga - gb) > 64) ++ink.differ;
+            ink.total += (255 - qGray(a.pixel(x, y))) / 255.0;
+            if (std::abs(grey(a, x, y) - grey(b, x, y)) > 64) ++ink.differ;
         }
     return ink;
 }
