@@ -225,5 +225,13 @@ TEST(SizeReadout, PromisesThePagesTheBatchExportWrites) {
     }
 }
 
+// Long warnings wrap at URL separators and in long runs, never inside a number.
+TEST(SizeReadout, WarningsBreakAfterUrlPartsButKeepDecimalNumbersWhole) {
+    const QString zw(QChar(0x200B));
+    EXPECT_EQ(breakable("at least 23.45 mm"), "at least 23.45 mm");
+    EXPECT_EQ(breakable("id.gs1.org/01"), "id." + zw + "gs1." + zw + "org/" + zw + "01");
+    EXPECT_EQ(breakable("v1.2."), "v1.2." + zw);
+}
+
 }  // namespace
 }  // namespace kavelo::ui

@@ -98,14 +98,17 @@ QString breakable(const QString& text) {
     QString out;
     out.reserve(text.size() + text.size() / 8);
     int run = 0;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         out += c;
         if (c.isSpace()) {
             run = 0;
             continue;
         }
         ++run;
-        if (c == '/' || c == '?' || c == '&' || c == '=' || c == '.' || run >= kLongestRun) {
+        // A decimal point stays with its number ("23.45 mm"); a dot of a domain may end a line.
+        const bool decimal = c == '.' && i > 0 && i + 1 < text.size() && text[i - 1].isDigit() && text[i + 1].isDigit();
+        if (c == '/' || c == '?' || c == '&' || c == '=' || (c == '.' && !decimal) || run >= kLongestRun) {
             out += QChar(0x200B);
             run = 0;
         }
