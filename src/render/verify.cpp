@@ -416,6 +416,8 @@ std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, co
 std::vector<std::string> moduleMismatches(const std::vector<FoundSymbol>& found,
                                           const std::vector<EncodeConfig>& configs) {
     std::vector<std::string> out;
+    // Module counts by configuration and data: every 2D symbol of a run has the same one.
+    std::map<std::pair<std::size_t, std::string>, int> counts;
     for (const FoundSymbol& s : found) {
         if (!(s.mmPerPixel > 0)) continue;
         const auto config = std::find_if(configs.begin(), configs.end(),
@@ -428,12 +430,17 @@ std::vector<std::string> moduleMismatches(const std::vector<FoundSymbol>& found,
             probe.gs1ElementString = s.read.gs1 && !s.ai.empty();
             probe.data = probe.gs1ElementString ? logForm(s) : s.read.text;
         }
-        int modules = 0;
-        try {
-            modules = BarcodeFactory::encode(BarcodeFactory::forConfig(probe), probe.data).columns;
-        } catch (const Error&) {
-            continue;  // the log check names data that is not the project's
+        const auto key = std::make_pair(static_cast<std::size_t>(config - configs.begin()), probe.data);
+        auto count = counts.find(key);
+        if (count == counts.end()) {
+            int columns = 0;  // data the configuration cannot encode: the log check names it
+            try {
+                columns = BarcodeFactory::encode(BarcodeFactory::forConfig(probe), probe.data).columns;
+            } catch (const Error&) {
+            }
+            count = counts.emplace(key, columns).first;
         }
+        const int modules = count->second;
         if (modules <= 0 || s.read.box.width() <= 0) continue;
         const double dpi = config->dpi;
         const long long dots = Dpi::moduleDots(config->xDimensionMm, dpi);

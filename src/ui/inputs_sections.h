@@ -1,15 +1,17 @@
 #pragma once
 // The section cards of the inputs panel. Each card builds its controls once and re-syncs them from
 // the stored records; every edit goes through the bridge under the control's own edit key.
+#include <QComboBox>
+#include <array>
 #include <functional>
 #include <optional>
 
 #include "core/model/app_settings.h"
 #include "core/model/label_spec.h"
 #include "ui/controls/section_card.h"
+#include "ui/inputs_widgets.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -33,6 +35,21 @@ public:
 protected:
     void edit(const QString& key, const std::function<void(AppSettings&)>& change);
     void editData(const QString& key, const std::function<void(DataSourceInput&)>& change);
+
+    // A popup of every row of an enumeration's table (the label shown, the value stored) whose choice
+    // is stored into `field` as one edit under `key`.
+    template <typename Row, std::size_t N, typename E>
+    QComboBox* enumPopup(const QString& key, const std::array<Row, N>& table, E AppSettings::*field) {
+        QComboBox* box = popup(key);
+        Items items;
+        for (const Row& row : table) items.push_back({asInt(row.value), qs(row.label)});
+        setItems(box, items);
+        connect(box, &QComboBox::activated, this, [this, box, key, field](int index) {
+            const auto value = static_cast<E>(box->itemData(index).toInt());
+            edit(key, [field, value](AppSettings& s) { s.*field = value; });
+        });
+        return box;
+    }
 
     StoreBridge& bridge_;
 };

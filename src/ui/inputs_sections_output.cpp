@@ -51,16 +51,7 @@ QPushButton* button(const QString& text, const QString& key) {
 // --- Label layout -----------------------------------------------------------------------------------
 
 ComboLayoutSection::ComboLayoutSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("Label layout"), bridge) {
-    arrangement_ = popup(QStringLiteral("arrangement"));
-    {
-        Items items;
-        for (const LabelArrangementInfo& a : kLabelArrangements) items.push_back({asInt(a.value), qs(a.label)});
-        setItems(arrangement_, items);
-    }
-    connect(arrangement_, &QComboBox::activated, this, [this](int index) {
-        const auto arrangement = static_cast<LabelArrangement>(arrangement_->itemData(index).toInt());
-        edit(QStringLiteral("arrangement"), [arrangement](AppSettings& s) { s.arrangement = arrangement; });
-    });
+    arrangement_ = enumPopup(QStringLiteral("arrangement"), kLabelArrangements, &AppSettings::arrangement);
     arrangementField_ = labeled(QStringLiteral("Arrangement"), arrangement_);
     addWidget(arrangementField_);
 
@@ -248,28 +239,10 @@ BatchSection::BatchSection(StoreBridge& bridge) : SettingsSection(QStringLiteral
     countField_ = labeled(QStringLiteral("Count"), count_);
     addWidget(countField_);
 
-    pageFormat_ = popup(QStringLiteral("pageFormat"));
-    {
-        Items items;
-        for (const PageFormatInfo& f : kPageFormats) items.push_back({asInt(f.value), qs(f.label)});
-        setItems(pageFormat_, items);
-    }
-    connect(pageFormat_, &QComboBox::activated, this, [this](int index) {
-        const auto format = static_cast<PageFormat>(pageFormat_->itemData(index).toInt());
-        edit(QStringLiteral("pageFormat"), [format](AppSettings& s) { s.pageFormat = format; });
-    });
+    pageFormat_ = enumPopup(QStringLiteral("pageFormat"), kPageFormats, &AppSettings::pageFormat);
     addWidget(labeled(QStringLiteral("Page size"), pageFormat_));
 
-    orientation_ = popup(QStringLiteral("pageOrientation"));
-    {
-        Items items;
-        for (const PageOrientationInfo& o : kPageOrientations) items.push_back({asInt(o.value), qs(o.label)});
-        setItems(orientation_, items);
-    }
-    connect(orientation_, &QComboBox::activated, this, [this](int index) {
-        const auto orientation = static_cast<PageOrientation>(orientation_->itemData(index).toInt());
-        edit(QStringLiteral("pageOrientation"), [orientation](AppSettings& s) { s.pageOrientation = orientation; });
-    });
+    orientation_ = enumPopup(QStringLiteral("pageOrientation"), kPageOrientations, &AppSettings::pageOrientation);
     orientationField_ = labeled(QStringLiteral("Orientation"), orientation_);
     addWidget(orientationField_);
 
@@ -321,16 +294,7 @@ PrintSection::PrintSection(StoreBridge& bridge) : SettingsSection(QStringLiteral
     addWidget(barHeightField_);
 
     // Where the symbols will be scanned: the readout then checks the sizes GS1 sets for it.
-    application_ = popup(QStringLiteral("application"));
-    {
-        Items items;
-        for (const Gs1ApplicationInfo& a : kGs1Applications) items.push_back({asInt(a.value), qs(a.label)});
-        setItems(application_, items);
-    }
-    connect(application_, &QComboBox::activated, this, [this](int index) {
-        const auto application = static_cast<Gs1Application>(application_->itemData(index).toInt());
-        edit(QStringLiteral("application"), [application](AppSettings& s) { s.application = application; });
-    });
+    application_ = enumPopup(QStringLiteral("application"), kGs1Applications, &AppSettings::application);
     application_->setToolTip(QStringLiteral(
         "The GS1 symbol specification table the readout checks the X-dimension and bar height against."));
     addWidget(labeled(QStringLiteral("Application"), application_));

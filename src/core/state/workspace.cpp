@@ -136,23 +136,6 @@ std::vector<std::string> applicationWarnings(const AppSettings& s, const std::ve
     return warnings;
 }
 
-// The symbols this mode prints, as configured: the run's two configurations, the combined label's
-// two symbols, or the single symbol.
-std::vector<EncodeConfig> printedConfigsOf(const AppSettings& s, const std::optional<Batch>* batch,
-                                           const std::optional<CombinedLabel>* combo) {
-    std::vector<EncodeConfig> configs;
-    if (batch && *batch) {
-        if ((*batch)->twoDConfig) configs.push_back(*(*batch)->twoDConfig);
-        if ((*batch)->oneDConfig) configs.push_back(*(*batch)->oneDConfig);
-    } else if (combo && *combo) {
-        configs.push_back((*combo)->twoD);
-        configs.push_back((*combo)->oneD);
-    } else if (!batch && !combo) {
-        configs.push_back(s.singleConfig());
-    }
-    return configs;
-}
-
 }  // namespace
 
 Workspace::Workspace(AppSettings initial)
@@ -196,14 +179,13 @@ Workspace::Workspace(AppSettings initial)
       readout([this] {
           const AppSettings& s = settings();
           if (isSerialized(s.mode)) {
-              const auto run = batch.get();
-              Readout r = serializedReadout(s, labelSpec.state(), *run);
-              if (r.outer) addWarnings(r.warnings, applicationWarnings(s, printedConfigsOf(s, run.get(), nullptr)));
+              Readout r = serializedReadout(s, labelSpec.state(), *batch.get());
+              if (r.outer) addWarnings(r.warnings, applicationWarnings(s, printedConfigs()));
               return r;
           }
-          const auto combo = s.mode == AppMode::combo ? combinedLabel.get() : nullptr;
-          Readout r = combo ? comboReadout(s, *combo) : singleReadout(s, *singleSize.get());
-          if (r.outer) addWarnings(r.warnings, applicationWarnings(s, printedConfigsOf(s, nullptr, combo.get())));
+          Readout r =
+              s.mode == AppMode::combo ? comboReadout(s, *combinedLabel.get()) : singleReadout(s, *singleSize.get());
+          if (r.outer) addWarnings(r.warnings, applicationWarnings(s, printedConfigs()));
           if (s.labelOn && r.outer) r = labelReadout(s, labelSpec.state(), std::move(r));
           // The PNG export (and the PDF of a designed or combined label) draws this at print
           // resolution: say so now if they will refuse. Rulers are a second copy, and so is the PDF's
@@ -262,16 +244,18 @@ void Workspace::replaceAll(const AppSettings& settings, const LabelSpec& label) 
 
 std::vector<EncodeConfig> Workspace::printedConfigs() const {
     const AppSettings& s = settings();
+    std::vector<EncodeConfig> configs;
     if (isSerialized(s.mode)) {
         const auto run = batch.get();
-        return printedConfigsOf(s, run.get(), nullptr);
-    }
-    if (s.mode == AppMode::combo) {
+        if (*run && (*run)->twoDConfig) configs.push_back(*(*run)->twoDConfig);
+        if (*run && (*run)->oneDConfig) configs.push_back(*(*run)->oneDConfig);
+    } else if (s.mode == AppMode::combo) {
         const auto combo = combinedLabel.get();
-        return printedConfigsOf(s, nullptr, combo.get());
+        if (*combo) configs.insert(configs.end(), {(*combo)->twoD, (*combo)->oneD});
+    } else if (singleSize.get()->has_value()) {
+        configs.push_back(s.singleConfig());
     }
-    if (!singleSize.get()->has_value()) return {};
-    return printedConfigsOf(s, nullptr, nullptr);
+    return configs;
 }
 
 std::optional<EncodeConfig> Workspace::activeTwoD() const {
