@@ -18,8 +18,9 @@ namespace {
 
 constexpr int kIconPx = 14;
 constexpr int kColumnGap = 24;
-// Longest run of characters without a break opportunity before one is added.
-constexpr int kLongestRun = 16;
+// Longest run of characters without a break opportunity before one is added: eight characters fit a
+// readout column even in the narrowest window (a GTIN or an element string has no other break).
+constexpr int kLongestRun = 8;
 
 enum class Mark { check, cross };
 
