@@ -49,9 +49,15 @@ TEST(SerialLogEntries, SerializedModesListEveryItem) {
 TEST(SerialLogEntries, SingleModesListTheCurrentPayload) {
     AppSettings s;
     EXPECT_EQ(logFor(s), (std::vector<std::string>{"https://id.gs1.org/01/80614141123458/21/6789"}));
+    // A 1D mode lists what its symbol carries, never a Digital Link that no symbol encodes.
     s.mode = AppMode::oneD;
-    EXPECT_EQ(logFor(s), (std::vector<std::string>{"https://id.gs1.org/01/80614141123458/21/6789"}))
-        << "the data source's own payload, whatever the symbology";
+    EXPECT_EQ(logFor(s), (std::vector<std::string>{"(01)80614141123458(21)6789"}));
+    s.oneDSymbology = Symbology::code128;
+    EXPECT_EQ(logFor(s), (std::vector<std::string>{"80614141123458"}));
+    EXPECT_EQ(singleSymbolPayload(s), "80614141123458");
+    s.oneDSymbology = Symbology::ean13;
+    EXPECT_TRUE(logFor(s).empty()) << "an EAN-13 cannot carry this GTIN-14";
+    s.oneDSymbology = Symbology::gs1_128;
 
     s.mode = AppMode::combo;
     s.data.sgtinFormat = SgtinFormat::elementString;
@@ -91,10 +97,52 @@ TEST(SerialLogText, RowsArePaddedToTheCountWidth) {
     for (const auto& c : cases) EXPECT_EQ(logRowText(c.index, c.count, "p"), c.expected);
 }
 
-TEST(SerialLogText, SubtitleAndSheetTitle) {
-    EXPECT_EQ(serialLogSubtitle(0), "No codes in this workspace.");
-    EXPECT_EQ(serialLogSubtitle(1), "1 code \u00b7 full encoded link");
-    EXPECT_EQ(serialLogSubtitle(24), "24 codes \u00b7 full encoded link");
+// The subtitle names what the entries are, and why there are none.
+TEST(SerialLogText, SubtitleSaysWhatTheEntriesAreOrWhyThereAreNone) {
+    struct Case {
+        const char* name;
+        AppSettings settings;
+        std::string subtitle;
+    };
+    std::vector<Case> cases;
+    AppSettings s;
+    cases.push_back({"digitalLink", s, "1 code \u00b7 Digital Link"});
+    s.mode = AppMode::twoDSerial;
+    s.batchCount = 24;
+    cases.push_back({"run", s, "24 codes \u00b7 Digital Link"});
+    s.mode = AppMode::oneDSerial;
+    cases.push_back({"oneDRun", s, "24 codes \u00b7 element string"});
+    s.mode = AppMode::twoD;
+    s.data.sgtinFormat = SgtinFormat::sgtin96;
+    cases.push_back({"epc", s, "1 code \u00b7 EPC tag URI"});
+    s.mode = AppMode::oneD;
+    s.oneDSymbology = Symbology::code128;
+    cases.push_back({"gtin", s, "1 code \u00b7 GTIN"});
+    AppSettings text;
+    text.data.kind = DataSourceKind::rawText;
+    text.data.rawText = "https://example.com/a";
+    cases.push_back({"freeTextUrl", text, "1 code \u00b7 text"});
+    text.data.rawText = "";
+    cases.push_back({"emptyText", text, "Enter some text to encode"});
+    AppSettings badGtin;
+    badGtin.data.gtin = "80614141123450";
+    const std::string gtinError = *badGtin.data.resolve().error;
+    cases.push_back({"badGtin", badGtin, gtinError});
+    badGtin.mode = AppMode::comboSerial;
+    cases.push_back({"badGtinRun", badGtin, gtinError});
+    AppSettings ean;
+    ean.mode = AppMode::oneD;
+    ean.oneDSymbology = Symbology::ean13;
+    cases.push_back({"eanCannotCarry", ean, *ean.data.carryError(Symbology::ean13)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(serialLogSubtitle(c.settings, logFor(c.settings)), c.subtitle);
+    }
+    EXPECT_FALSE(gtinError.empty());
+    EXPECT_NE(gtinError, "No codes in this workspace.");
+}
+
+TEST(SerialLogText, SheetTitle) {
     EXPECT_EQ(serialLogSheetTitle(1), "Serialization Log \u2014 1 codes (full encoded payload)");
     EXPECT_EQ(serialLogSheetTitle(2000), "Serialization Log \u2014 2000 codes (full encoded payload)");
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/compose/batch_build.h"
 #include "core/errors.h"
 #include "core/gs1/sgtin.h"
 #include "core/model/label_spec.h"
@@ -59,8 +60,42 @@ std::vector<std::string> serialLogEntries(const AppSettings& settings, const std
         out.push_back(combinedLabel->twoD.data);
         return out;
     }
-    if (auto payload = settings.data.resolve().payload) out.push_back(std::move(*payload));
+    if (auto payload = singleSymbolPayload(settings)) out.push_back(std::move(*payload));
     return out;
+}
+
+std::optional<std::string> singleSymbolPayload(const AppSettings& settings) {
+    // The symbol the mode prints: a 1D mode's symbol carries its own form of the data (an element string,
+    // a GTIN), never the data source's Digital Link.
+    return settings.data.payloadFor(settings.activeSymbology());
+}
+
+std::string serialLogKind(const AppSettings& settings, const std::vector<std::string>& entries) {
+    if (settings.data.kind != DataSourceKind::sgtin || entries.empty()) return "text";
+    // Every entry of one log is built by one builder in one form: the first tells.
+    const std::string& e = entries.front();
+    if (e.starts_with("urn:epc:")) return "EPC tag URI";
+    if (e.starts_with("(")) return "element string";
+    if (e.find("://") != std::string::npos) return "Digital Link";
+    if (!e.empty() && text::isAsciiDigits(e)) return "GTIN";
+    return "text";
+}
+
+std::string serialLogEmptyReason(const AppSettings& settings) {
+    const Resolution resolution = settings.data.resolve();
+    if (resolution.error) return *resolution.error;
+    std::vector<Symbology> symbologies;
+    if (use2D(settings.mode)) symbologies.push_back(settings.twoDSymbology);
+    if (use1D(settings.mode)) symbologies.push_back(settings.oneDSymbology);
+    for (const Symbology sym : symbologies)
+        if (auto carry = settings.data.carryError(sym)) return *carry;
+    if (isSerialized(settings.mode))
+        if (auto problem = runProblem(settings)) return *problem;
+    for (const Symbology sym : symbologies)
+        if (auto problems = settings.data.gs1Problems(sym); !problems.empty()) return problems.front();
+    if (settings.mode == AppMode::combo && !settings.labelOn && settings.data.kind == DataSourceKind::sgtin)
+        return "The GTIN and serial do not form an SGTIN, so there is no combined label.";
+    return "No codes in this workspace.";
 }
 
 std::string fullLogText(const std::vector<std::string>& entries) {
@@ -135,12 +170,20 @@ std::optional<PageLink> pageLink(std::size_t index, const std::optional<PageFlow
     return link;
 }
 
-std::string serialLogSubtitle(std::size_t count) {
-    if (count == 0) return "No codes in this workspace.";
+namespace {
+
+std::string countedKind(std::size_t count, const std::string& kind) {
     std::string out;
     appendNumber(out, count);
-    out.append(count == 1 ? " code" : " codes").append(" \u00b7 full encoded link");
+    out.append(count == 1 ? " code" : " codes").append(" \u00b7 ").append(kind);
     return out;
+}
+
+}  // namespace
+
+std::string serialLogSubtitle(const AppSettings& settings, const std::vector<std::string>& entries) {
+    if (entries.empty()) return serialLogEmptyReason(settings);
+    return countedKind(entries.size(), serialLogKind(settings, entries));
 }
 
 std::string serialLogSheetTitle(std::size_t count) {

@@ -18,7 +18,9 @@ inline constexpr std::string_view kSerialLogSaveName = "serials.txt";
 
 // Every identifier the workspace would print: one per batch item in the serialized modes (its 2D
 // payload, else its 1D payload, else its serial), the combined label's Digital Link URL in the combo
-// mode, otherwise the data source's own payload. Empty when nothing can be encoded.
+// mode, otherwise what the single symbol carries (in the 1D modes the 1D symbol's own data: the GS1
+// element string of a GS1-128, the GTIN of an EAN/UPC or Code 128, never a Digital Link that no symbol
+// encodes). Empty when nothing can be encoded.
 std::vector<std::string> serialLogEntries(const AppSettings& settings, const std::optional<Batch>& batch,
                                           const std::optional<CombinedLabel>& combinedLabel);
 
@@ -48,8 +50,22 @@ struct PageLink {
 };
 std::optional<PageLink> pageLink(std::size_t index, const std::optional<PageFlow>& paging);
 
-// "No codes in this workspace." or "<n> code(s) · full encoded link".
-std::string serialLogSubtitle(std::size_t count);
+// What the single symbol of a non-serialized workspace carries (the entry the log lists for it): the
+// data source's payload in the active symbology's form. None when that symbology carries nothing; the
+// reason is `serialLogEmptyReason`'s.
+std::optional<std::string> singleSymbolPayload(const AppSettings& settings);
+
+// What the log's entries are, as the subtitle names them: "Digital Link", "element string", "EPC tag URI",
+// "GTIN" or "text" (free text, and anything the workspace did not build as a GS1 identifier).
+std::string serialLogKind(const AppSettings& settings, const std::vector<std::string>& entries);
+
+// Why the workspace lists no codes: the data source's own error, the symbology that cannot carry the
+// GTIN, or the item of a run that cannot be minted. "No codes in this workspace." when none of these
+// applies.
+std::string serialLogEmptyReason(const AppSettings& settings);
+
+// "<n> code(s) · <kind>", or the reason the log is empty.
+std::string serialLogSubtitle(const AppSettings& settings, const std::vector<std::string>& entries);
 // "Serialization Log — <n> codes (full encoded payload)".
 std::string serialLogSheetTitle(std::size_t count);
 
