@@ -57,7 +57,7 @@ QImage LabelExport::renderImage(const AppSettings& settings, const LabelSpec& sp
                                 const std::optional<std::string>& serial, const RasterHold& hold) {
     requireDrawableSize(spec);
     const LabelSpec a = arrange(settings, spec, serial);
-    const LabelTexts texts = labelTextsFor(settings, serial);
+    const LabelTexts texts = labelTextsFor(settings, a, serial);
     const double dpi = settings.safeDpi();
     const double k = dpi / 25.4;
     const double widthPx = std::round(a.wMm * k);
@@ -165,7 +165,7 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
         const std::string serial = item.serial();
         if (two && item.twoDPayload) it.twoD = two->encode(*item.twoDPayload, serial);
         if (one && item.oneDPayload) it.oneD = one->encode(*item.oneDPayload, serial);
-        if (a.hriOn && a.el.contains("hri")) it.hri = labelTextsFor(settings, serial).hri;
+        if (a.hriOn && a.el.contains("hri")) it.hri = labelTextsFor(settings, a, serial).hri;
         items.push_back(std::move(it));
     }
 

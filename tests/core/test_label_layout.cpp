@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/compose/label_prepare.h"
 #include "core/errors.h"
+#include "core/sizing/dpi.h"
+#include "core/sizing/symbol_image.h"
+#include "core/symbols/barcode_factory.h"
 
 namespace kavelo {
 namespace {
@@ -112,6 +116,46 @@ TEST(LabelTexts, OneDTextIsWhatTheSymbologyCarries) {
     EXPECT_THROW(labelTextsFor(s), FormatError);
 }
 
+TEST(LabelTexts, SharedLineNamesWhatTheShownSymbolsCarry) {
+    AppSettings s;
+    s.mode = AppMode::combo;
+    LabelSpec spec;
+    const std::string link = "https://id.gs1.org/01/80614141123458/21/6789";
+    const std::string elementString = "(01) 80614141123458 (21) 6789";
+    struct Case {
+        const char* what;
+        AppMode mode;
+        bool twoDOn, oneDOn;
+        std::string hri;
+    };
+    const Case cases[] = {
+        {"both symbols", AppMode::combo, true, true, link},
+        {"the 2D symbol hidden", AppMode::combo, false, true, elementString},
+        {"a 1D mode", AppMode::oneD, true, true, elementString},
+        {"a 1D run", AppMode::oneDSerial, true, true, elementString},
+        {"only the 2D symbol", AppMode::combo, true, false, link},
+        {"a 2D mode without its symbol", AppMode::twoD, false, true, link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.mode = c.mode;
+        spec.twoDOn = c.twoDOn;
+        spec.oneDOn = c.oneDOn;
+        const LabelTexts t = labelTextsFor(s, spec);
+        EXPECT_EQ(t.hri, c.hri);
+        EXPECT_EQ(t.twoD, link);
+        EXPECT_EQ(t.oneD, "(01)80614141123458(21)6789") << "the symbols carry what they carried";
+    }
+    // Another 1D symbology: the line is what it carries.
+    s.mode = AppMode::oneD;
+    s.data.gtin = "00614141123452";
+    s.oneDSymbology = Symbology::code128;
+    EXPECT_EQ(labelTextsFor(s, spec).hri, "00614141123452");
+    s.data.kind = DataSourceKind::rawText;
+    s.data.rawText = "abc";
+    EXPECT_EQ(labelTextsFor(s, spec).hri, "abc");
+}
+
 TEST(NaturalLabelSymbolSize, PrintedSizeOrNone) {
     auto qr = naturalLabelSymbolSize(std::string(20, 'a'), QrEcLevel::medium, Symbology::qrCode, 15, 300, 0.5);
     ASSERT_TRUE(qr);
@@ -126,42 +170,69 @@ TEST(NaturalLabelSymbolSize, PrintedSizeOrNone) {
         naturalLabelSymbolSize(std::string(2000, 'a'), QrEcLevel::medium, Symbology::dataMatrix, 15, 300, 0.5));
 }
 
-TEST(AutoArrangeLabel, DefaultLabelWithBothSymbols) {
+TEST(AutoArrangeLabel, SymbolsKeepTheirNaturalSizeWhenTheLabelHoldsThem) {
     LabelSpec s;
     s.el.set("custom", {1, 1, 1, 1});
-    autoArrangeLabel(s, SizeMm{20, 20}, SizeMm{40, 15});
+    autoArrangeLabel(s, SizeMm{20, 20, 6}, SizeMm{40, 15, 6});
     EXPECT_EQ(keys(s), (std::vector<std::string>{"title", "twoD", "oneD", "hri"}));
     // Margin 3.6, title 1.4 × 4.2 = 5.88, HRI 2 × 1.3 × 3.2 + 0.6 = 8.92, gap 1.44.
     expectRect(s.el.find("title"), 3.6, 3.6, 82.8, 5.88);
     expectRect(s.el.find("hri"), 3.6, 50 - 3.6 - 8.92, 82.8, 8.92);
-    // Band 50 − 3.6 − 10.36 − 10.92 = 25.12 high: 25.12 + 66.99 + 3.6 overflows 82.8, so both shrink.
-    const ElRect* two = s.el.find("twoD");
-    const ElRect* one = s.el.find("oneD");
-    EXPECT_NEAR(two->w + 3.6 + one->w, 82.8, 1e-9);
-    EXPECT_NEAR(two->x, 3.6, 1e-9);
-    EXPECT_NEAR(one->x, two->x + two->w + 3.6, 1e-9);
-    EXPECT_NEAR(two->w / two->h, 1, 1e-9);
-    EXPECT_NEAR(one->w / one->h, 40.0 / 15, 1e-9);
-    EXPECT_NEAR(two->h, one->h, 1e-9);
-    // The shrunk row is centred in the band between title and HRI.
-    EXPECT_NEAR(two->y + two->h / 2, 10.92 + 25.12 / 2, 1e-9);
-}
+    // The band between title and HRI is 25.12 high and the row 20 + 3.6 + 40 wide: both fit as they
+    // print, centred in the band, the row's symbols centred on each other.
+    const double x = 3.6 + (82.8 - 63.6) / 2;
+    const double y = 10.92 + (25.12 - 20) / 2;
+    expectRect(s.el.find("twoD"), x, y, 20, 20);
+    expectRect(s.el.find("oneD"), x + 23.6, y + 2.5, 40, 15);
 
-TEST(AutoArrangeLabel, SingleSymbolNoSymbolAndShortLabel) {
-    LabelSpec s;
+    // One symbol alone is centred without a gap.
     autoArrangeLabel(s, SizeMm{20, 20}, std::nullopt);
     EXPECT_EQ(keys(s), (std::vector<std::string>{"title", "twoD", "hri"}));
-    expectRect(s.el.find("twoD"), 45 - 25.12 / 2, 10.92, 25.12, 25.12);  // centred, no gap
-
+    expectRect(s.el.find("twoD"), 35, y, 20, 20);
     autoArrangeLabel(s, std::nullopt, std::nullopt);
     EXPECT_EQ(keys(s), (std::vector<std::string>{"title", "hri"}));
+}
 
+TEST(AutoArrangeLabel, SymbolsTooLargeShrinkToAWholeDotModule) {
+    struct Case {
+        const char* what;
+        std::optional<SizeMm> twoD, oneD;
+        double wantTwoD, wantOneD;  // the scale each symbol is placed at
+    };
+    const Case cases[] = {
+        // 100 + 3.6 mm across 82.8: 0.792 of 6 dots is 4.75, so 4 dots.
+        {"row too wide", SizeMm{20, 20, 6}, SizeMm{80, 20, 6}, 4.0 / 6, 4.0 / 6},
+        // Without a known module the row fills the inner width exactly.
+        {"module unknown", SizeMm{20, 20}, SizeMm{80, 20}, 0.792, 0.792},
+        // 30 mm into a 25.12 mm band: 0.837 of 5 dots is 4.19, so 4 dots.
+        {"too tall", SizeMm{30, 30, 5}, std::nullopt, 0.8, 0},
+        // Less than one dot per module left: the share itself (it prints at one dot).
+        {"under a dot", SizeMm{20, 20, 1}, SizeMm{80, 20, 1}, 0.792, 0.792},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelSpec s;
+        autoArrangeLabel(s, c.twoD, c.oneD);
+        if (c.twoD) {
+            EXPECT_NEAR(s.el.find("twoD")->w, c.twoD->w * c.wantTwoD, 1e-9);
+            EXPECT_NEAR(s.el.find("twoD")->h, c.twoD->h * c.wantTwoD, 1e-9);
+        }
+        if (c.oneD) {
+            EXPECT_NEAR(s.el.find("oneD")->w, c.oneD->w * c.wantOneD, 1e-9);
+        }
+        double right = 0;
+        for (const auto& [key, r] : s.el.entries()) right = std::max(right, r.x + r.w);
+        EXPECT_LE(right, 90 - 3.6 + 1e-9) << "within the margins";
+    }
+}
+
+TEST(AutoArrangeLabel, BareShortAndFixedFontLabels) {
     LabelSpec bare;
     bare.titleOn = false;
     bare.hriOn = false;
     autoArrangeLabel(bare, std::nullopt, SizeMm{30, 10});
     EXPECT_EQ(keys(bare), (std::vector<std::string>{"oneD"}));
-    expectRect(bare.el.find("oneD"), 3.6, 3.6 + (42.8 - 82.8 / 3) / 2, 82.8, 82.8 / 3);
+    expectRect(bare.el.find("oneD"), 30, 20, 30, 10);
 
     // A label so short that the band would vanish still gives the symbols 4 mm.
     LabelSpec shortLabel;
@@ -222,6 +293,56 @@ TEST(LabelTextSizes, TitleAndHri) {
     EXPECT_DOUBLE_EQ(hriFontMmFor(s, 1), 30);
     s.hriFontMm = 5;
     EXPECT_DOUBLE_EQ(hriFontMmFor(s, 1), 5);
+}
+
+// A fresh label prints each symbol at the workspace's module whenever the label can hold it: the
+// arranged rectangle, fitted the way every writer fits it, gives Dpi::moduleDots of the X-dimension.
+TEST(PreparedForDrawing, FreshLabelPrintsAtTheWorkspaceModule) {
+    struct Case {
+        const char* what;
+        AppMode mode;
+        Symbology twoD, oneD;
+        double xMm, dpi, labelW, labelH;
+    };
+    const Case cases[] = {
+        {"the default QR label", AppMode::twoD, Symbology::qrCode, Symbology::gs1_128, 0.5, 300, 90, 50},
+        {"Data Matrix at 600 dpi", AppMode::twoD, Symbology::dataMatrix, Symbology::gs1_128, 0.5, 600, 90, 50},
+        {"a small module", AppMode::twoD, Symbology::qrCode, Symbology::gs1_128, 0.25, 203, 40, 30},
+        {"GS1-128 on a wide label", AppMode::oneD, Symbology::qrCode, Symbology::gs1_128, 0.33, 300, 100, 40},
+        {"both on a wide label", AppMode::combo, Symbology::qrCode, Symbology::gs1_128, 0.4, 300, 150, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings s;
+        s.mode = c.mode;
+        s.twoDSymbology = c.twoD;
+        s.oneDSymbology = c.oneD;
+        s.xDimensionMm = c.xMm;
+        s.dpi = c.dpi;
+        LabelSpec fresh;
+        fresh.wMm = c.labelW;
+        fresh.hMm = c.labelH;
+        const LabelSpec drawn = preparedForDrawing(fresh, s);
+        const LabelTexts texts = labelTextsFor(s, drawn);
+        const long long want = Dpi::moduleDots(c.xMm, c.dpi);
+        const double k = c.dpi / 25.4;
+        int symbols = 0;
+        for (const bool two : {true, false}) {
+            const std::string key = two ? "twoD" : "oneD";
+            if (!labelElementShown(drawn, key, c.mode)) continue;
+            const EncodeConfig config = two ? s.encodeConfig(c.twoD, texts.twoD, false)
+                                            : s.encodeConfig(c.oneD, texts.oneD, texts.oneDElementString);
+            const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+            const ElRect* r = drawn.el.find(key);
+            ASSERT_NE(r, nullptr) << key;
+            EXPECT_EQ(SymbolImage::fitted(config, symbol.columns, symbol.rows, r->w * k, r->h * k).moduleDots, want)
+                << key;
+            EXPECT_LE(r->x + r->w, c.labelW) << key;
+            EXPECT_LE(r->y + r->h, c.labelH) << key;
+            ++symbols;
+        }
+        EXPECT_GT(symbols, 0);
+    }
 }
 
 TEST(PreparedForDrawing, ArrangesOnlyWhenAShownElementIsMissing) {

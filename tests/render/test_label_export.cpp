@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/compose/batch_build.h"
 #include "core/model/label_spec.h"
+#include "core/sizing/dpi.h"
 #include "core/compose/serial_log.h"
 #include "render/label_export.h"
 #include "render/raster_renderer.h"
@@ -179,6 +180,39 @@ TEST(LabelExport, SymbolsKeepWholeDotModulesAndScan) {
         for (const Decoded& d : decodeImage(image)) found.insert(d.text);
         EXPECT_EQ(found, (std::multiset<std::string>{texts.twoD, scanned(texts.oneD, "]C1")}));
     }
+}
+
+// A label nobody has touched prints its QR code at the workspace's X-dimension (0.5 mm is 6 dots at
+// 300 dpi), not at whatever module the label's free space happens to give.
+TEST(LabelExport, FreshLabelPrintsAtTheWorkspaceXDimension) {
+    for (const double dpi : {300.0, 203.0, 600.0}) {
+        SCOPED_TRACE(dpi);
+        AppSettings s = labelSettings(AppMode::twoD);
+        s.dpi = dpi;
+        const LabelSpec fresh;
+        const QImage image = LabelExport::renderImage(s, fresh).convertToFormat(QImage::Format_RGB32);
+        const LabelSpec arranged = LabelExport::arrange(s, fresh);
+        const ElRect* r = arranged.el.find("twoD");
+        ASSERT_TRUE(r);
+        const double k = dpi / 25.4;
+        const QRect rect = QRectF(r->x * k, r->y * k, r->w * k, r->h * k).toAlignedRect() & image.rect();
+        EXPECT_EQ(commonRun(image, drawnSymbolBox(image, rect, false), true), Dpi::moduleDots(0.5, dpi));
+        std::multiset<std::string> found;
+        for (const Decoded& d : decodeImage(image)) found.insert(d.text);
+        EXPECT_EQ(found, std::multiset<std::string>{labelTextsFor(s).twoD});
+    }
+}
+
+// Without its 2D symbol the label carries only the 1D one, and its shared line is that symbol's text.
+TEST(LabelExport, LabelWithOnlyTheOneDSymbolScansAsIt) {
+    AppSettings s = labelSettings(AppMode::combo);
+    LabelSpec spec;
+    spec.twoDOn = false;
+    const LabelTexts texts = labelTextsFor(s, spec);
+    EXPECT_EQ(texts.hri, "(01) 80614141123458 (21) 95");
+    std::multiset<std::string> found;
+    for (const Decoded& d : decodeImage(LabelExport::renderImage(s, spec))) found.insert(d.text);
+    EXPECT_EQ(found, std::multiset<std::string>{scanned(texts.oneD, "]C1")});
 }
 
 TEST(LabelExport, BackgroundFillsTheLabelAndAFileThatCannotBeUsedStopsIt) {

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/model/encode_config.h"
+#include "core/sizing/dpi.h"
 #include "core/sizing/sizer.h"
 
 namespace kavelo {
@@ -13,7 +14,7 @@ std::optional<SizeMm> naturalSize(const EncodeConfig& config) {
     try {
         const SizeResult r = Sizer::compute(config);
         if (!r.fits) return std::nullopt;
-        return SizeMm{r.physical.widthMm, r.physical.heightMm};
+        return SizeMm{r.physical.widthMm, r.physical.heightMm, Dpi::moduleDots(config.xDimensionMm, config.dpi)};
     } catch (const Error&) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/gs1/element_string.h"
 
 namespace kavelo {
 
@@ -50,6 +51,13 @@ bool LabelSpec::on(const std::string& key) const {
     return false;
 }
 
+void LabelSpec::setOn(const std::string& key, bool on) {
+    if (key == "title") titleOn = on;
+    if (key == "twoD") twoDOn = on;
+    if (key == "oneD") oneDOn = on;
+    if (key == "hri") hriOn = on;
+}
+
 LabelTexts labelTexts(const DataSourceInput& input, const std::optional<std::string>& serial) {
     LabelTexts t;
     if (input.kind == DataSourceKind::rawText) {
@@ -79,6 +87,16 @@ LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::s
     return t;
 }
 
+LabelTexts labelTextsFor(const AppSettings& settings, const LabelSpec& spec, const std::optional<std::string>& serial) {
+    LabelTexts t = labelTextsFor(settings, serial);
+    const bool twoDShown = labelElementShown(spec, "twoD", settings.mode);
+    const bool oneDShown = labelElementShown(spec, "oneD", settings.mode);
+    if (twoDShown || !(oneDShown || !use2D(settings.mode))) return t;
+    t.hri = t.oneDElementString ? humanReadableInterpretation(splitElementString(t.oneD, ElementStringLayout::product))
+                                : t.oneD;
+    return t;
+}
+
 void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional<SizeMm> oneD) {
     spec.el.clear();
     const double W = spec.wMm;
@@ -103,25 +121,35 @@ void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional
 
     const bool has2 = usable(twoD);
     const bool has1 = usable(oneD);
-    double d2 = 0, e2 = 0, d1 = 0, e1 = 0;
-    if (has2) {
-        d2 = b;
-        e2 = twoD->w * b / twoD->h;
-    }
-    if (has1) {
-        d1 = b;
-        e1 = oneD->w * b / oneD->h;
-    }
+    // Each symbol at its natural size, or scaled down to the band's height.
+    double f2 = has2 ? std::min(1.0, b / twoD->h) : 0;
+    double f1 = has1 ? std::min(1.0, b / oneD->h) : 0;
     const double s = has2 && has1 ? m : 0;
-    const double row = e2 + e1 + s;
-    if (row > iw && row > 0) {
+    const double row = (has2 ? twoD->w * f2 : 0) + (has1 ? oneD->w * f1 : 0);
+    if (row + s > iw && row > 0) {
         // The gap keeps its width, so the symbols share what is left of the inner width; scaling the
         // whole row (gap included) would push the shrunk pair past the margins.
-        const double f = iw > s ? (iw - s) / (e2 + e1) : iw / row;
-        e2 *= f;
-        d2 *= f;
-        e1 *= f;
-        d1 *= f;
+        const double f = iw > s ? (iw - s) / row : iw / (row + s);
+        f2 *= f;
+        f1 *= f;
+    }
+    // A shrunk symbol takes the largest whole-dot module within its share, so that its rectangle is the
+    // size it prints at (a fraction of a dot per module would print smaller than placed).
+    const auto wholeDots = [](double f, const SizeMm& n) {
+        if (f >= 1 || n.moduleDots <= 0) return f;
+        const double dots = std::floor(f * static_cast<double>(n.moduleDots) + 1e-9);
+        return dots >= 1 ? dots / static_cast<double>(n.moduleDots) : f;
+    };
+    double e2 = 0, d2 = 0, e1 = 0, d1 = 0;
+    if (has2) {
+        f2 = wholeDots(f2, *twoD);
+        e2 = twoD->w * f2;
+        d2 = twoD->h * f2;
+    }
+    if (has1) {
+        f1 = wholeDots(f1, *oneD);
+        e1 = oneD->w * f1;
+        d1 = oneD->h * f1;
     }
     const double rh = std::max(d2, d1);
     t += (b - rh) / 2;

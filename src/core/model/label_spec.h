@@ -54,6 +54,7 @@ struct LabelSpec {
 
     LabelSpec clone() const { return *this; }
     bool on(const std::string& key) const;
+    void setOn(const std::string& key, bool on);  // an unknown key changes nothing
     nlohmann::ordered_json toJson() const;
     // Reads over the current values by the project file's lenient rules: a missing, null or
     // wrong-typed value keeps the current one. ProjectError when `j` is not an object.
@@ -63,7 +64,7 @@ struct LabelSpec {
 struct LabelTexts {
     std::string oneD;
     std::string twoD;
-    std::string hri;
+    std::string hri;                 // the shared human-readable line
     bool oneDElementString = false;  // `oneD` is a GS1 element string "(AI)value…" (encode as GS1 data)
 };
 
@@ -76,10 +77,22 @@ LabelTexts labelTexts(const DataSourceInput& input, const std::optional<std::str
 // string only for GS1-128. A symbology that cannot carry the GTIN raises FormatError with the reason.
 LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::string>& serial = std::nullopt);
 
+// The texts a label of this layout prints: as above, except that the shared line names what the shown
+// symbols carry. Without a 2D symbol on the label the Digital Link is encoded nowhere, so the line is
+// the 1D symbol's own text (a GS1 element string in its human-readable form "(01) … (21) …").
+LabelTexts labelTextsFor(const AppSettings& settings, const LabelSpec& spec,
+                         const std::optional<std::string>& serial = std::nullopt);
+
 struct SizeMm {
     double w = 0, h = 0;
+    // The whole dots per module the size was measured at (0: not known). A symbol shrunk to fit keeps a
+    // whole number of them.
+    long long moduleDots = 0;
 };
 
+// Places the shown elements afresh from the symbols' natural sizes (their printed sizes at the
+// workspace's module): each symbol keeps its natural size when the label holds it, so that it prints
+// at the workspace's X-dimension; otherwise it shrinks to the largest whole-dot module that fits.
 void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional<SizeMm> oneD);
 
 // Font sizes of the title and of the shared line for rectangles of height h (mm).
