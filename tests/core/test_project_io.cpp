@@ -525,5 +525,31 @@ TEST(ProjectMeta, NameAndStateWord) {
     }
 }
 
+// Whatever a reading rule did not take is named, as the file wrote it; what it took (a number in a
+// string, a saturated count, a legacy mode name, a null) is not.
+TEST(ProjectIo, NamesEveryValueReadAsItsDefault) {
+    const auto replaced = [](const std::string& text) {
+        auto opened = ProjectIo::decode(text, "x.kavelo");
+        EXPECT_TRUE(opened.has_value()) << text;
+        return opened ? opened->replaced : std::vector<std::string>{};
+    };
+    using List = std::vector<std::string>;
+    EXPECT_EQ(replaced(R"({"workspace": {"mode": "bogusMode"}, "print": {"dpi": "abc"}})"),
+              (List{R"(workspace.mode "bogusMode")", R"(print.dpi "abc")"}));
+    EXPECT_EQ(replaced(R"({"data": {"gtin": 8061414, "gtinLength": [8]}, "logo": {"imagePath": 5, "ecShare": "x"},
+                          "rulers": {"onScreen": "no"}, "serialization": {"pageFormat": "A4"}})"),
+              (List{"data.gtin 8061414", "data.gtinLength [8]", "logo.ecShare \"x\"", "logo.imagePath 5",
+                    "rulers.onScreen \"no\"", "serialization.pageFormat \"A4\""}));
+    EXPECT_EQ(
+        replaced(R"({"workspace": {"mode": "label", "labelOn": null}, "print": {"dpi": "600", "xDimensionMm": 1e308},
+                          "serialization": {"count": 1e300}, "logo": {"imagePath": null}})"),
+        List{});
+    // A long value is cut short, so the status line stays one line.
+    const List longOne = replaced(R"({"data": {"serial": [")" + std::string(5000, '7') + "\"]}}");
+    ASSERT_EQ(longOne.size(), 1u);
+    EXPECT_LT(longOne[0].size(), 60u);
+    EXPECT_TRUE(longOne[0].rfind("data.serial [\"7777", 0) == 0) << longOne[0];
+}
+
 }  // namespace
 }  // namespace kavelo

@@ -1,6 +1,7 @@
 #include "core/project/project_io.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,7 @@ std::string plainJsonMessage(const char* what) {
 
 // ---- reading values by the fallback rules ----------------------------------------------------
 
-using lenient::boolOr;
-using lenient::enumOr;
-using lenient::integerOr;
 using lenient::member;
-using lenient::numberOr;
-using lenient::stringOr;
 
 // A section is an object; missing or null reads as empty, anything else refuses the file.
 const Json& section(const Json& map, const char* key) {
@@ -56,6 +52,65 @@ const Json& section(const Json& map, const char* key) {
 std::string str(std::string_view s) {
     return std::string(s);
 }
+
+// The values of one section that a reading rule did not take, named as a person finds them in the
+// file: `print.dpi "abc"`. A missing or null member is no replacement: it was never given.
+class Fallbacks {
+public:
+    explicit Fallbacks(std::vector<std::string>* out) : out_(out) {}
+
+    // Records the member when it is there and was not taken (`taken` is false).
+    void check(const Json& section, const char* sectionName, std::string_view key, bool taken) {
+        if (!out_ || taken) return;
+        const Json* value = member(section, key);
+        if (!value || value->is_null()) return;
+        out_->push_back(std::string(sectionName) + "." + std::string(key) + " " + shown(*value));
+    }
+
+    double number(const Json& section, const char* name, std::string_view key, double fallback) {
+        const auto v = lenient::number(member(section, key));
+        check(section, name, key, v.has_value());
+        return v.value_or(fallback);
+    }
+    int integer(const Json& section, const char* name, std::string_view key, int fallback) {
+        const auto v = lenient::integer(member(section, key));
+        check(section, name, key, v.has_value());
+        return v.value_or(fallback);
+    }
+    std::string string(const Json& section, const char* name, std::string_view key, std::string fallback) {
+        auto v = lenient::string(member(section, key));
+        check(section, name, key, v.has_value());
+        return v ? std::move(*v) : std::move(fallback);
+    }
+    bool boolean(const Json& section, const char* name, std::string_view key, bool fallback) {
+        const auto v = lenient::boolean(member(section, key));
+        check(section, name, key, v.has_value());
+        return v.value_or(fallback);
+    }
+    template <typename E, std::size_t N, typename Row>
+    E enumeration(const std::array<Row, N>& table, const Json& section, const char* name, std::string_view key,
+                  E fallback) {
+        const auto v = lenient::enumeration<E>(table, member(section, key));
+        check(section, name, key, v.has_value());
+        return v.value_or(fallback);
+    }
+
+private:
+    // The value as JSON text, short and printable: a file may hold megabytes in one string.
+    static std::string shown(const Json& value) {
+        constexpr std::size_t kMax = 40;
+        const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        std::string out;
+        for (char c : text.substr(0, kMax)) {
+            const auto u = static_cast<unsigned char>(c);
+            out += u >= 0x20 && u != 0x7f ? c : '?';
+        }
+        if (text.size() > kMax) out += "\u2026";
+        return out;
+    }
+
+    std::vector<std::string>* out_;
+};
 
 }  // namespace
 
@@ -172,7 +227,7 @@ Result<Json> ProjectIo::parse(const std::string& text) {
     return j;
 }
 
-AppSettings ProjectIo::fromMap(const Json& map) {
+AppSettings ProjectIo::fromMap(const Json& map, std::vector<std::string>* replaced) {
     if (!map.is_object()) throw ProjectError("the top level is not an object");
     const AppSettings defaults;
     const DataSourceInput defaultData;
@@ -183,6 +238,7 @@ AppSettings ProjectIo::fromMap(const Json& map) {
     const Json& label = section(map, "label");
     const Json& serialization = section(map, "serialization");
     const Json& rulers = section(map, "rulers");
+    Fallbacks read(replaced);
 
     AppSettings s;
     // Older files named the label designer as modes of their own.
@@ -191,22 +247,22 @@ AppSettings ProjectIo::fromMap(const Json& map) {
         s.mode = modeName == "label" ? AppMode::combo : AppMode::comboSerial;
         s.labelOn = true;
     } else {
-        s.mode = enumOr(kAppModes, workspace, "mode", defaults.mode);
-        s.labelOn = boolOr(workspace, "labelOn", false);
+        s.mode = read.enumeration(kAppModes, workspace, "workspace", "mode", defaults.mode);
+        s.labelOn = read.boolean(workspace, "workspace", "labelOn", false);
     }
-    s.oneDSymbology = enumOr(kSymbologies, workspace, "oneDSymbology", defaults.oneDSymbology);
-    s.twoDSymbology = enumOr(kSymbologies, workspace, "twoDSymbology", defaults.twoDSymbology);
-    s.ecLevel = enumOr(kQrEcLevels, workspace, "errorCorrection", defaults.ecLevel);
+    s.oneDSymbology = read.enumeration(kSymbologies, workspace, "workspace", "oneDSymbology", defaults.oneDSymbology);
+    s.twoDSymbology = read.enumeration(kSymbologies, workspace, "workspace", "twoDSymbology", defaults.twoDSymbology);
+    s.ecLevel = read.enumeration(kQrEcLevels, workspace, "workspace", "errorCorrection", defaults.ecLevel);
 
     DataSourceInput& d = s.data;
-    d.kind = enumOr(kDataSourceKinds, data, "kind", defaultData.kind);
-    d.gtin = stringOr(data, "gtin", defaultData.gtin);
-    d.serial = stringOr(data, "serial", defaultData.serial);
-    d.sgtinFormat = enumOr(kSgtinFormats, data, "sgtinFormat", defaultData.sgtinFormat);
-    d.companyPrefixLength = integerOr(data, "companyPrefixLength", defaultData.companyPrefixLength);
-    d.digitalLinkDomain = stringOr(data, "digitalLinkDomain", defaultData.digitalLinkDomain);
-    d.gtinLength = integerOr(data, "gtinLength", defaultData.gtinLength);
-    d.rawText = stringOr(data, "rawText", defaultData.rawText);
+    d.kind = read.enumeration(kDataSourceKinds, data, "data", "kind", defaultData.kind);
+    d.gtin = read.string(data, "data", "gtin", defaultData.gtin);
+    d.serial = read.string(data, "data", "serial", defaultData.serial);
+    d.sgtinFormat = read.enumeration(kSgtinFormats, data, "data", "sgtinFormat", defaultData.sgtinFormat);
+    d.companyPrefixLength = read.integer(data, "data", "companyPrefixLength", defaultData.companyPrefixLength);
+    d.digitalLinkDomain = read.string(data, "data", "digitalLinkDomain", defaultData.digitalLinkDomain);
+    d.gtinLength = read.integer(data, "data", "gtinLength", defaultData.gtinLength);
+    d.rawText = read.string(data, "data", "rawText", defaultData.rawText);
     if (const Json* serialize = member(data, "serialize"); serialize && !serialize->is_null()) {
         if (!serialize->is_boolean())
             throw ProjectError(std::string("\"serialize\" must be true or false, not ") + serialize->type_name());
@@ -215,37 +271,44 @@ AppSettings ProjectIo::fromMap(const Json& map) {
         d.serialize = true;
     }
 
-    s.dpi = numberOr(print, "dpi", defaults.dpi);
-    s.xDimensionMm = numberOr(print, "xDimensionMm", defaults.xDimensionMm);
-    s.barHeightMm = numberOr(print, "barHeightMm", defaults.barHeightMm);
-    s.application = enumOr(kGs1Applications, print, "application", defaults.application);
+    s.dpi = read.number(print, "print", "dpi", defaults.dpi);
+    s.xDimensionMm = read.number(print, "print", "xDimensionMm", defaults.xDimensionMm);
+    s.barHeightMm = read.number(print, "print", "barHeightMm", defaults.barHeightMm);
+    s.application = read.enumeration(kGs1Applications, print, "print", "application", defaults.application);
 
     // Older files kept a hand-typed logo side in "manualMm".
-    if (auto manualMm = lenient::number(member(logo, "manualMm")); manualMm && *manualMm > 0) {
+    const std::optional<double> manualMm = lenient::number(member(logo, "manualMm"));
+    read.check(logo, "logo", "manualMm", manualMm.has_value());
+    if (manualMm && *manualMm > 0) {
         s.logoSideMm = *manualMm;
         s.logoManual = true;
     } else {
-        s.logoSideMm = numberOr(logo, "sideMm", 0.0);
-        s.logoManual = boolOr(logo, "manual", false);
+        s.logoSideMm = read.number(logo, "logo", "sideMm", 0.0);
+        s.logoManual = read.boolean(logo, "logo", "manual", false);
     }
     const std::optional<double> ecBudget = lenient::number(member(logo, "ecBudget"));
+    read.check(logo, "logo", "ecBudget", ecBudget.has_value());
     s.logoEcBudget = ecBudget.value_or(defaults.logoEcBudget);
-    const double share = lenient::number(member(logo, "ecShare")).value_or(ecBudget.value_or(defaults.logoEcShare));
+    const std::optional<double> ecShare = lenient::number(member(logo, "ecShare"));
+    read.check(logo, "logo", "ecShare", ecShare.has_value());
+    const double share = ecShare.value_or(ecBudget.value_or(defaults.logoEcShare));
     s.logoEcShare = std::clamp(share, 0.05, 0.5);
     s.logoImagePath = lenient::string(member(logo, "imagePath"));
+    read.check(logo, "logo", "imagePath", s.logoImagePath.has_value());
 
-    s.rulersOnScreen = boolOr(rulers, "onScreen", true);
-    s.rulersInExports = boolOr(rulers, "inExports", true);
+    s.rulersOnScreen = read.boolean(rulers, "rulers", "onScreen", true);
+    s.rulersInExports = read.boolean(rulers, "rulers", "inExports", true);
 
-    s.arrangement = enumOr(kLabelArrangements, label, "arrangement", defaults.arrangement);
-    s.labelGapMm = numberOr(label, "gapMm", defaults.labelGapMm);
-    s.labelPaddingMm = numberOr(label, "paddingMm", defaults.labelPaddingMm);
+    s.arrangement = read.enumeration(kLabelArrangements, label, "label", "arrangement", defaults.arrangement);
+    s.labelGapMm = read.number(label, "label", "gapMm", defaults.labelGapMm);
+    s.labelPaddingMm = read.number(label, "label", "paddingMm", defaults.labelPaddingMm);
 
-    s.batchCount = integerOr(serialization, "count", defaults.batchCount);
-    s.batchCopies = integerOr(serialization, "copies", defaults.batchCopies);
-    s.batchColumns = integerOr(serialization, "columns", defaults.batchColumns);
-    s.pageFormat = enumOr(kPageFormats, serialization, "pageFormat", defaults.pageFormat);
-    s.pageOrientation = enumOr(kPageOrientations, serialization, "pageOrientation", defaults.pageOrientation);
+    s.batchCount = read.integer(serialization, "serialization", "count", defaults.batchCount);
+    s.batchCopies = read.integer(serialization, "serialization", "copies", defaults.batchCopies);
+    s.batchColumns = read.integer(serialization, "serialization", "columns", defaults.batchColumns);
+    s.pageFormat = read.enumeration(kPageFormats, serialization, "serialization", "pageFormat", defaults.pageFormat);
+    s.pageOrientation = read.enumeration(kPageOrientations, serialization, "serialization", "pageOrientation",
+                                         defaults.pageOrientation);
     return s;
 }
 
@@ -270,7 +333,11 @@ Result<OpenedProject> ProjectIo::decode(const std::string& text, const std::stri
     // The readers take a wrong-typed value as its fallback; only the file's shape refuses it. Any
     // other exception from them is a fault of the reader and is left to surface.
     try {
-        return OpenedProject{fromMap(*map), labelFromMap(*map), path};
+        OpenedProject opened;
+        opened.settings = fromMap(*map, &opened.replaced);
+        opened.label = labelFromMap(*map);
+        opened.path = path;
+        return opened;
     } catch (const ProjectError& e) {
         return fail(e.what());
     }

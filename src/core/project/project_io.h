@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/model/app_settings.h"
 #include "core/model/label_spec.h"
@@ -15,6 +16,9 @@ struct OpenedProject {
     AppSettings settings;
     std::optional<LabelSpec> label;
     std::string path;
+    // The values the file held that were read as their defaults instead (a wrong type, an unknown
+    // name), each as `section.key value` with the value as the file wrote it: workspace.mode "bogusMode".
+    std::vector<std::string> replaced;
 };
 
 struct ProjectIo {
@@ -31,7 +35,8 @@ struct ProjectIo {
     static Result<nlohmann::ordered_json> parse(const std::string& text);
     // Read the workspace and the label layout by the lenient rules (core/lenient_json.h); ProjectError
     // when the file must be refused (a section that is not an object, a "serialize" of another type).
-    static AppSettings fromMap(const nlohmann::ordered_json& map);
+    // Each value read as its default instead is added to `replaced` when given.
+    static AppSettings fromMap(const nlohmann::ordered_json& map, std::vector<std::string>* replaced = nullptr);
     static std::optional<LabelSpec> labelFromMap(const nlohmann::ordered_json& map);
     // Whole-text reading as the Open command does it: a project-kind Failure ("Not a Kavelo project:
     // …", one line) for anything that is not a project.
