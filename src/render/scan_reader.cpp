@@ -225,11 +225,15 @@ std::vector<std::string> ScanReader::expected(const EncodeConfig& config) {
 
 bool ScanReader::matches(const ScanRead& read, const EncodeConfig& config) {
     if (read.gs1 != config.gs1ElementString) return false;
+    // Other data is compared byte for byte: a group separator in free text is data, not a field's end.
+    if (!config.gs1ElementString) {
+        if (read.text == config.data) return true;
+        // EAN-13 and UPC-A carry the same number; a reader may report a UPC-A as its EAN-13 form.
+        return read.text.size() == 13 && read.text.front() == '0' && read.text.substr(1) == config.data;
+    }
     const std::string got = withoutSeparators(read.reported());
     for (const std::string& want : expected(config))
         if (got == want) return true;
-    // EAN-13 and UPC-A carry the same number; a reader may report a UPC-A as its EAN-13 form.
-    if (!config.gs1ElementString && got.size() == 13 && got.front() == '0' && got.substr(1) == config.data) return true;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,15 @@ namespace {
 
 const std::string kLink = "https://id.gs1.org/01/80614141123458/21/6789";
 
+// Each read as the readout shows it, with the symbology identifier of a GS1 read after two spaces.
 std::vector<std::string> reads(const ScanVerdict& v) {
     std::vector<std::string> out;
-    for (const ScanFinding& f : v.findings) out.push_back(f.read.value_or("<nothing>"));
+    for (const ScanFinding& f : v.findings)
+        out.push_back(f.read.value_or("<nothing>") + (f.symbologyId.empty() ? "" : "  " + f.symbologyId));
     return out;
 }
+
+const std::string kGs1 = "(01) 80614141123458 (21) 6789";
 
 struct Check {
     const char* name;
@@ -36,28 +41,28 @@ std::vector<Check> greenChecks() {
     AppSettings gs1128;
     gs1128.mode = AppMode::oneD;
     gs1128.data.sgtinFormat = SgtinFormat::elementString;
-    out.push_back({"gs1_128", gs1128, {"]C10180614141123458216789"}});
+    out.push_back({"gs1_128", gs1128, {kGs1 + "  ]C1"}});
     AppSettings dm;
     dm.twoDSymbology = Symbology::dataMatrix;
     dm.data.sgtinFormat = SgtinFormat::elementString;
-    out.push_back({"gs1DataMatrix", dm, {"]d20180614141123458216789"}});
+    out.push_back({"gs1DataMatrix", dm, {kGs1 + "  ]d2"}});
     AppSettings qr = dm;
     qr.twoDSymbology = Symbology::qrCode;
-    out.push_back({"gs1Qr", qr, {"]Q30180614141123458216789"}});
+    out.push_back({"gs1Qr", qr, {kGs1 + "  ]Q3"}});
     AppSettings combo;
     combo.mode = AppMode::combo;
-    out.push_back({"comboBothSymbols", combo, {kLink, "]C10180614141123458216789"}});
+    out.push_back({"comboBothSymbols", combo, {kLink, kGs1 + "  ]C1"}});
     AppSettings run;
     run.mode = AppMode::comboSerial;
     run.batchCount = 40;
     out.push_back({"runFirstAndLast",
                    run,
-                   {kLink, "]C10180614141123458216789", "https://id.gs1.org/01/80614141123458/21/6828",
-                    "]C10180614141123458216828"}});
+                   {kLink, kGs1 + "  ]C1", "https://id.gs1.org/01/80614141123458/21/6828",
+                    "(01) 80614141123458 (21) 6828  ]C1"}});
     AppSettings designed;
     designed.labelOn = true;
     designed.mode = AppMode::combo;
-    out.push_back({"designedLabel", designed, {kLink, "]C10180614141123458216789"}});
+    out.push_back({"designedLabel", designed, {kLink, kGs1 + "  ]C1"}});
     AppSettings sheets = run;
     sheets.labelOn = true;
     sheets.mode = AppMode::twoDSerial;
@@ -73,6 +78,35 @@ TEST(ScanCheck, EverySymbolAsItPrintsScansAsItsDataWithGs1AsGs1) {
         EXPECT_TRUE(v.ok());
         EXPECT_EQ(reads(v), c.read);
     }
+}
+
+// Free text may hold a group separator or any other control character: it is data, compared byte for
+// byte, and shown by its name.
+TEST(ScanCheck, ControlCharactersInFreeTextAreComparedAsBytes) {
+    for (const Symbology symbology : {Symbology::qrCode, Symbology::dataMatrix, Symbology::code128}) {
+        SCOPED_TRACE(std::string(label(symbology)));
+        AppSettings s;
+        s.data.kind = DataSourceKind::rawText;
+        s.data.rawText =
+            "ab\x1d"
+            "cd\tef\x04";
+        s.mode = is2D(symbology) ? AppMode::twoD : AppMode::oneD;
+        (is2D(symbology) ? s.twoDSymbology : s.oneDSymbology) = symbology;
+        const ScanVerdict v = ScanCheck::run(s, LabelSpec{});
+        EXPECT_TRUE(v.ok());
+        EXPECT_EQ(reads(v), std::vector<std::string>{"ab<GS>cd<HT>ef<EOT>"});
+    }
+    // The separator counts: a read without it is other data.
+    EncodeConfig withGs;
+    withGs.data =
+        "ab\x1d"
+        "cd";
+    ScanRead read;
+    read.text = "abcd";
+    EXPECT_FALSE(ScanReader::matches(read, withGs));
+    read.text = withGs.data;
+    EXPECT_TRUE(ScanReader::matches(read, withGs));
+    EXPECT_EQ(shownData(std::string("\0x\x7f", 3)), "<NUL>x<DEL>");
 }
 
 TEST(ScanCheck, ALogoOverItsBudgetThatReallyDoesNotScanIsRed) {
@@ -133,10 +167,20 @@ struct Studio {
         readout.show();
     }
     bool settled() const { return readout.scanCheck().verdict() && !readout.scanCheck().busy(); }
+    // What a person reads in the labels: rich text as it is shown, without the zero-width break hints.
     QStringList texts(const char* name) const {
         QStringList out;
-        for (QLabel* l : readout.findChildren<QLabel*>(name)) out << l->text().remove(QChar(0x200B));
+        for (QLabel* l : readout.findChildren<QLabel*>(name)) out << plain(l->text(), l->textFormat());
         return out;
+    }
+    static QString plain(const QString& text, Qt::TextFormat format) {
+        QString out = text;
+        if (format == Qt::RichText) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            out = doc.toPlainText();
+        }
+        return out.remove(QChar(0x200B)).replace(QChar(0x00A0), ' ');
     }
     Workspace ws;
     StoreBridge bridge;
@@ -163,6 +207,41 @@ TEST(ScanCheck, TheReadoutShowsAGreenVerdictAndARedWarningNamingTheFailure) {
     EXPECT_EQ(red[0], "⚠  QR Code does not scan: the reader found no symbol in its print image.");
     EXPECT_EQ(studio.readout.findChild<QLabel*>("readoutScanWarning")->palette().color(QPalette::WindowText),
               theme::error());
+}
+
+TEST(ScanCheck, TheReadoutShowsGs1AsItsFieldsAndALongReadCutInTheMiddle) {
+    AppSettings s;
+    s.mode = AppMode::oneD;
+    Studio studio(s);
+    QTRY_VERIFY_WITH_TIMEOUT(studio.settled(), 10000);
+    EXPECT_EQ(studio.texts("readoutScan"), QStringList{QString::fromStdString("Scans as: " + kGs1 + "  ]C1")});
+    EXPECT_TRUE(studio.readout.findChild<QLabel*>("readoutScan")->text().contains("<small>]C1</small>"))
+        << "the symbology identifier is set small beside the fields";
+
+    // 3000 characters: the line keeps its head and tail around an ellipsis, the tooltip holds them all.
+    std::string digits;
+    for (int i = 0; i < 300; ++i) digits += "0123456789";
+    digits.replace(digits.size() - 4, 4, "WXYZ");
+    studio.bridge.update("data", [&digits](AppSettings a) {
+        a.mode = AppMode::twoD;
+        a.data.kind = DataSourceKind::rawText;
+        a.data.rawText = digits;
+        return a;
+    });
+    const auto longLineShown = [&studio] {
+        const QStringList l = studio.texts("readoutScan");
+        return studio.settled() && l.size() == 1 && l[0].startsWith("Scans as: 0123456789");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(longLineShown(), 20000);
+    const QStringList line = studio.texts("readoutScan");
+    ASSERT_EQ(line.size(), 1);
+    EXPECT_LT(line[0].size(), 200);
+    EXPECT_TRUE(line[0].startsWith("Scans as: 0123456789")) << line[0].toStdString();
+    EXPECT_TRUE(line[0].endsWith("WXYZ")) << line[0].toStdString();
+    EXPECT_TRUE(line[0].contains(QChar(0x2026)));
+    const QLabel* label = studio.readout.findChild<QLabel*>("readoutScan");
+    EXPECT_EQ(Studio::plain(label->toolTip(), Qt::RichText).remove('\n'), QString::fromStdString(digits));
+    EXPECT_LE(label->heightForWidth(400), 8 * label->fontMetrics().lineSpacing());
 }
 
 TEST(ScanCheck, OnlyTheNewestRequestsVerdictIsShown) {

@@ -6,10 +6,12 @@
 #include "core/compose/batch_build.h"
 #include "core/compose/combined_label.h"
 #include "core/errors.h"
+#include "core/gs1/element_string.h"
 #include "render/export_commands.h"
 #include "render/label_export.h"
 #include "render/raster_renderer.h"
 #include "render/scan_reader.h"
+#include "render/verify.h"
 
 namespace kavelo::ui {
 
@@ -22,6 +24,27 @@ struct Target {
     std::string subject;
     EncodeConfig config;  // the data and form the symbol carries
 };
+
+constexpr std::string_view kControlNames[] = {
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",  "VT",  "FF", "CR", "SO", "SI",
+    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
+
+// GS1 data as its human-readable interpretation: from the fields the reader's raw data splits into, or
+// as the raw data when it does not split (an AI this program does not know).
+std::string shownGs1(const std::string& raw) {
+    const std::vector<AiField> fields = rawElementStringFields(raw);
+    return fields.empty() ? shownData(raw) : shownData(humanReadableInterpretation(fields));
+}
+
+std::string shownRead(const ScanRead& read) {
+    return read.gs1 ? shownGs1(read.text) : shownData(read.text);
+}
+
+// What the symbol should scan as, in the form its read is shown in.
+std::string shownExpected(const EncodeConfig& config) {
+    if (!config.gs1ElementString) return shownData(config.data);
+    return shownData(humanReadableInterpretation(splitElementString(config.data, ElementStringLayout::product)));
+}
 
 std::string subjectOf(const EncodeConfig& config, const std::string& prefix) {
     const std::string name(label(config.symbology));
@@ -47,17 +70,20 @@ void judge(const QImage& image, const std::vector<Target>& targets, ScanVerdict&
         const Target& target = targets[t];
         ScanFinding f;
         f.subject = target.subject;
-        const auto expected = ScanReader::expected(target.config);
-        f.expected = expected.empty() ? target.config.data : expected.front();
+        f.expected = shownExpected(target.config);
+        const auto take = [&f](const ScanRead& read) {
+            f.read = shownRead(read);
+            if (read.gs1) f.symbologyId = read.symbologyId;
+        };
         if (matchOf[t]) {
             f.ok = true;
-            f.read = reads[*matchOf[t]].shown();
+            take(reads[*matchOf[t]]);
         } else {
             const bool twoD = is2D(target.config.symbology);
             for (std::size_t r = 0; r < reads.size(); ++r) {
                 if (!used[r] && reads[r].twoD == twoD) {
                     used[r] = true;
-                    f.read = reads[r].shown();
+                    take(reads[r]);
                     break;
                 }
             }
@@ -114,6 +140,21 @@ void checkRun(const AppSettings& s, const LabelSpec& label, const LogoFile& logo
 }
 
 }  // namespace
+
+std::string shownData(std::string_view data) {
+    std::string out;
+    out.reserve(data.size());
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20)
+            out.append("<").append(kControlNames[byte]).append(">");
+        else if (byte == 0x7f)
+            out.append("<DEL>");
+        else
+            out.push_back(c);
+    }
+    return out;
+}
 
 bool ScanVerdict::ok() const {
     if (problem) return false;

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/app_settings.h"
@@ -14,12 +15,19 @@
 namespace kavelo::ui {
 
 // What one printed symbol gave back when it was read from its print raster.
+// The texts are for a person: GS1 data as its human-readable interpretation "(01) 80614141123458 (21) 6789"
+// with the symbology identifier apart, control characters named ("<GS>"), never written raw.
 struct ScanFinding {
     std::string subject;              // "QR Code", "Item 2000 · GS1-128"
     std::string expected;             // what a scanner should report
-    std::optional<std::string> read;  // what it did report (GS shown as "<GS>"); none when nothing was read
-    bool ok = false;                  // the read is exactly the symbol's data, GS1 data as GS1
+    std::optional<std::string> read;  // what it did report; none when nothing was read
+    std::string symbologyId;          // the read's symbology identifier ("]C1") when it read GS1 data
+    bool ok = false;                  // the read is exactly the symbol's data, byte for byte, GS1 data as GS1
 };
+
+// Data as a person reads it: each C0 control character and DEL by its name in angle brackets ("<GS>",
+// "<LF>"), everything else as it is.
+std::string shownData(std::string_view data);
 
 struct ScanVerdict {
     std::vector<ScanFinding> findings;   // empty when the workspace prints no symbol
