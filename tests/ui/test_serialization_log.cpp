@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <string>
 
 #include "support/test_support.h"
@@ -16,6 +17,7 @@
 #include "ui/serial_log_sheet.h"
 #include "ui/store_bridge.h"
 #include "ui/support/ui_test_support.h"
+#include "ui/theme.h"
 #include "ui/views/serialization_log.h"
 
 namespace kavelo::ui {
@@ -62,7 +64,7 @@ AppSettings twentyFiveLabels() {
 
 TEST(SerializationLog, ListsNumberedRowsWithLinksToThePagesThatHoldThem) {
     Panel panel(twentyFiveLabels());
-    EXPECT_EQ(panel.subtitle(), "25 codes · full encoded link");
+    EXPECT_EQ(panel.subtitle(), "25 codes · Digital Link");
     ASSERT_EQ(panel.log.list()->model()->rowCount(), 25);
     EXPECT_EQ(panel.row(0).data().toString(), " 1.  https://id.gs1.org/01/80614141123458/21/6789");
     EXPECT_EQ(panel.row(24).data().toString(), "25.  https://id.gs1.org/01/80614141123458/21/6813");
@@ -114,41 +116,66 @@ TEST(SerializationLog, ShowsNoLinksForARollOrOnePageAndFollowsEdits) {
         s.mode = AppMode::twoD;
         return s;
     });
-    EXPECT_EQ(panel.subtitle(), "1 code · full encoded link");
+    EXPECT_EQ(panel.subtitle(), "1 code · Digital Link");
     EXPECT_TRUE(panel.link(0).isEmpty());
+
+    // A 1D mode lists what its symbol carries: the element string, not a Digital Link.
+    panel.bridge.update("mode", [](AppSettings s) {
+        s.mode = AppMode::oneD;
+        return s;
+    });
+    EXPECT_EQ(panel.row(0).data().toString(), "1.  (01)80614141123458(21)6789");
+    EXPECT_EQ(panel.subtitle(), "1 code · element string");
+
+    // An empty log says why it is empty: the data source's own error.
+    panel.bridge.update("gtin", [](AppSettings s) {
+        s.data.gtin = "80614141123450";
+        return s;
+    });
+    EXPECT_EQ(panel.log.list()->model()->rowCount(), 0);
+    EXPECT_EQ(panel.subtitle().toStdString(), *panel.ws.settings().data.resolve().error);
     panel.bridge.update("data", [](AppSettings s) {
         s.data.kind = DataSourceKind::rawText;
         s.data.rawText = "";
         return s;
     });
-    EXPECT_EQ(panel.subtitle(), "No codes in this workspace.");
+    EXPECT_EQ(panel.subtitle(), "Enter some text to encode");
     for (QToolButton* b : panel.log.findChildren<QToolButton*>())
         EXPECT_FALSE(b->isEnabled()) << b->toolTip().toStdString();
     EXPECT_FALSE(panel.log.findChild<QPushButton*>("openFullLog")->isEnabled());
 }
 
-TEST(SerializationLog, ScrollButtonsMoveTheListByARowOrAPageAnimated) {
+TEST(SerializationLog, ScrollButtonsMoveTheListByARowOrToTheFirstAndLastCode) {
     AppSettings s = twentyFiveLabels();
     s.batchCount = 2000;
     Panel panel(s);
-    QScrollBar* bar = panel.log.list()->verticalScrollBar();
+    SerialLogList* list = panel.log.list();
+    QScrollBar* bar = list->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 1000);
     const auto button = [&](const char* tip) { return findByAccessibleName<QToolButton>(&panel.log, tip); };
-    for (const char* tip : {"Page up", "Up one", "Down one", "Page down"}) {
+    for (const char* tip : {"First code", "Up one", "Down one", "Last code"}) {
         ASSERT_NE(button(tip), nullptr) << tip;
         EXPECT_EQ(button(tip)->toolTip(), tip);
     }
+    const auto rowInSight = [&](int row) {
+        const QRect r = list->visualRect(panel.row(row));
+        return r.top() >= 0 && r.bottom() < list->viewport()->height();
+    };
 
     QTest::mouseClick(button("Down one"), Qt::LeftButton);
     EXPECT_LT(bar->value(), 20) << "the move is animated, not a jump";
     QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 20, 2000);
-    const int step = panel.log.list()->viewport()->height() - 20;
-    EXPECT_EQ(panel.log.pageStep(), step);
-    QTest::mouseClick(button("Page down"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 20 + step, 2000);
-    QTest::mouseClick(button("Page up"), Qt::LeftButton);
-    QTest::mouseClick(button("Up one"), Qt::LeftButton);
+    QTest::mouseClick(button("Last code"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 2000);
+    EXPECT_TRUE(rowInSight(1999));
+    EXPECT_EQ(list->currentIndex().row(), 1999);
+    QTest::mouseClick(button("Down one"), Qt::LeftButton);
+    QTest::qWait(250);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "clamped at the bottom";
+    QTest::mouseClick(button("First code"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 0, 2000);
+    EXPECT_TRUE(rowInSight(0));
+    EXPECT_EQ(list->currentIndex().row(), 0);
     QTest::mouseClick(button("Up one"), Qt::LeftButton);
     QTest::qWait(250);
     EXPECT_EQ(bar->value(), 0) << "clamped at the top";
@@ -162,6 +189,47 @@ TEST(SerializationLog, ScrollButtonsMoveTheListByARowOrAPageAnimated) {
     });
     EXPECT_EQ(panel.row(0).data().toString(), "   1.  https://id.gs1.org/01/80614141123458/21/7000");
     EXPECT_EQ(bar->value(), 400);
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto lum = [](const QColor& c) {
+        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// In a sidebar as narrow as a 1600 px window gives it, a run's entries differ only in their serial: the
+// row keeps its end and gives way in the middle.
+TEST(SerializationLog, ANarrowRowKeepsTheSerialAndASelectedRowIsReadableInBothThemes) {
+    AppSettings s = twentyFiveLabels();
+    s.labelOn = false;
+    Panel panel(s);
+    panel.log.resize(300, 600);
+    QCoreApplication::processEvents();
+    SerialLogList* list = panel.log.list();
+    const QString shown = list->shownText(panel.row(24));
+    EXPECT_TRUE(shown.endsWith("/21/6813")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("25.  https://")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(list->shownText(panel.row(0)).right(8), "/21/6789");
+
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? theme::darkPalette() : theme::lightPalette());
+        QCoreApplication::processEvents();
+        list->setCurrentIndex(panel.row(2));
+        const QRect row = list->visualRect(panel.row(2));
+        const QImage image = list->viewport()->grab().toImage();
+        // The row's background where no text is drawn: between its last character and its right edge
+        // there is none when the row is elided, so take the padding at the left.
+        const QColor background = image.pixelColor(row.left() + 1, row.center().y());
+        EXPECT_GE(contrast(background, list->palette().color(QPalette::Text)), 4.5) << background.name().toStdString();
+        EXPECT_NE(background, list->palette().color(QPalette::Base)) << "the selection is visible";
+    }
+    QApplication::setPalette(theme::lightPalette());
 }
 
 TEST(SerializationLog, OpenFullLogCopiesAndSavesTheWholeLogThroughTheDialogs) {

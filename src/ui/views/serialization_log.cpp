@@ -33,7 +33,18 @@ QFont monospace(double pointSize) {
     return f;
 }
 
-// A row: the numbered entry, cut with an ellipsis, then the page link at the right.
+// The selected row's background: the highlight mixed into the list's base, light enough in the light
+// theme and dark enough in the dark one for the list's own text colour to stay readable on it.
+QColor selectedRowColour(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base), mark = palette.color(QPalette::Highlight);
+    constexpr double kShare = 0.3;
+    return QColor::fromRgbF(static_cast<float>(base.redF() + (mark.redF() - base.redF()) * kShare),
+                            static_cast<float>(base.greenF() + (mark.greenF() - base.greenF()) * kShare),
+                            static_cast<float>(base.blueF() + (mark.blueF() - base.blueF()) * kShare));
+}
+
+// A row: the numbered entry, cut in the middle with an ellipsis so that its end stays, then the page
+// link at the right.
 class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -49,22 +60,32 @@ public:
         return QRect(r.right() - w + 1, r.top(), w, r.height());
     }
 
+    // Where the numbered entry is drawn, and the entry as it is drawn there.
+    static QRect textRect(const QStyleOptionViewItem& option, const QModelIndex& index) {
+        QRect text = option.rect.adjusted(kRowPadding, 0, -kRowPadding, 0);
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+            text.setRight(std::min(text.right(), view->viewport()->width() - 1 - kRowPadding));
+        const QRect link = linkRect(option, index);
+        if (!link.isEmpty()) text.setRight(link.left() - kLinkGap);
+        return text;
+    }
+    static QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) {
+        // The part that changes from code to code is the end (the serial): the middle gives way.
+        return QFontMetrics(option.font)
+            .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, textRect(option, index).width());
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), SerialLogList::kRowHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
-        if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, option.palette.color(QPalette::Highlight).lighter(170));
+        if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, selectedRowColour(option.palette));
         painter->setFont(option.font);
         const QRect link = linkRect(option, index);
-        QRect text = option.rect.adjusted(kRowPadding, 0, -kRowPadding, 0);
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-            text.setRight(std::min(text.right(), view->viewport()->width() - 1 - kRowPadding));
-        if (!link.isEmpty()) text.setRight(link.left() - kLinkGap);
-        const QFontMetrics fm(option.font);
-        const QString row = fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+        const QRect text = textRect(option, index);
+        const QString row = shownText(option, index);
         painter->setPen(option.palette.color(QPalette::Text));
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row);
         if (!link.isEmpty()) {
@@ -76,7 +97,7 @@ public:
     }
 };
 
-enum class Chevron { pageUp, up, down, pageDown };
+enum class Chevron { first, up, down, last };
 
 // One or two chevrons pointing up or down, in the button text colour.
 QIcon chevronIcon(Chevron kind, const QColor& colour) {
@@ -88,8 +109,8 @@ QIcon chevronIcon(Chevron kind, const QColor& colour) {
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const bool up = kind == Chevron::pageUp || kind == Chevron::up;
-        const bool twice = kind == Chevron::pageUp || kind == Chevron::pageDown;
+        const bool up = kind == Chevron::first || kind == Chevron::up;
+        const bool twice = kind == Chevron::first || kind == Chevron::last;
         const auto chevron = [&](double y) {
             QPainterPath path;
             const double d = up ? -3 : 3;
@@ -153,7 +174,7 @@ SerialLogList::SerialLogList(QWidget* parent) : QListView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setTextElideMode(Qt::ElideRight);
+    setTextElideMode(Qt::ElideMiddle);
     setMouseTracking(true);
     setFont(monospace(9));
 }
@@ -163,6 +184,13 @@ QRect SerialLogList::linkRect(const QModelIndex& index) const {
     initViewItemOption(&option);
     option.rect = visualRect(index);
     return RowDelegate::linkRect(option, index);
+}
+
+QString SerialLogList::shownText(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return RowDelegate::shownText(option, index);
 }
 
 void SerialLogList::mouseMoveEvent(QMouseEvent* event) {
@@ -216,12 +244,12 @@ SerializationLog::SerializationLog(StoreBridge& bridge, Dialogs& dialogs, QWidge
     const struct {
         Chevron kind;
         const char* tip;
-        int step;  // 0: by the page step
         int sign;
-    } buttons[] = {{Chevron::pageUp, "Page up", 0, -1},
-                   {Chevron::up, "Up one", SerialLogList::kRowHeight, -1},
-                   {Chevron::down, "Down one", SerialLogList::kRowHeight, 1},
-                   {Chevron::pageDown, "Page down", 0, 1}};
+        bool toEnd;  // to the first or the last code, not by one row
+    } buttons[] = {{Chevron::first, "First code", -1, true},
+                   {Chevron::up, "Up one", -1, false},
+                   {Chevron::down, "Down one", 1, false},
+                   {Chevron::last, "Last code", 1, true}};
     bar->addStretch(1);
     for (const auto& b : buttons) {
         auto* button = new QToolButton(this);
@@ -229,9 +257,11 @@ SerializationLog::SerializationLog(StoreBridge& bridge, Dialogs& dialogs, QWidge
         button->setAccessibleName(b.tip);
         button->setAutoRaise(true);
         button->setProperty("chevron", static_cast<int>(b.kind));
-        const int step = b.step, sign = b.sign;
-        connect(button, &QToolButton::clicked, this,
-                [this, step, sign] { scrollBy(sign * (step ? step : pageStep())); });
+        const int sign = b.sign;
+        if (b.toEnd)
+            connect(button, &QToolButton::clicked, this, [this, sign] { scrollToEnd(sign); });
+        else
+            connect(button, &QToolButton::clicked, this, [this, sign] { scrollBy(sign * SerialLogList::kRowHeight); });
         scrollButtons_.push_back(button);
         bar->addWidget(button);
         bar->addStretch(1);
@@ -262,17 +292,28 @@ SerializationLog::SerializationLog(StoreBridge& bridge, Dialogs& dialogs, QWidge
     refresh();
 }
 
-int SerializationLog::pageStep() const {
-    const int visible = list_->viewport()->height();
-    if (visible <= 0) return 200;
-    return std::max(visible - SerialLogList::kRowHeight, SerialLogList::kRowHeight);
+void SerializationLog::scrollBy(int dy) {
+    // Clicks in quick succession add up: the next move starts where the running one is heading.
+    const int from = animation_->state() == QAbstractAnimation::Running ? animation_->endValue().toInt()
+                                                                        : list_->verticalScrollBar()->value();
+    animateTo(from + dy);
 }
 
-void SerializationLog::scrollBy(int dy) {
+void SerializationLog::scrollToEnd(int sign) {
+    const int rows = model_->rowCount();
+    if (rows == 0) return;
+    // The row is marked where the list ends up; the list's own jump to a new current row is held back
+    // so that the move is animated like the other buttons'.
+    list_->setAutoScroll(false);
+    list_->setCurrentIndex(model_->index(sign < 0 ? 0 : rows - 1, 0));
+    list_->setAutoScroll(true);
     QScrollBar* bar = list_->verticalScrollBar();
-    // Clicks in quick succession add up: the next move starts where the running one is heading.
-    const int from = animation_->state() == QAbstractAnimation::Running ? animation_->endValue().toInt() : bar->value();
-    const int to = std::clamp(from + dy, bar->minimum(), bar->maximum());
+    animateTo(sign < 0 ? bar->minimum() : bar->maximum());
+}
+
+void SerializationLog::animateTo(int y) {
+    QScrollBar* bar = list_->verticalScrollBar();
+    const int to = std::clamp(y, bar->minimum(), bar->maximum());
     animation_->stop();
     if (to == bar->value()) return;
     animation_->setStartValue(bar->value());
@@ -297,7 +338,7 @@ void SerializationLog::refresh() {
     list_->verticalScrollBar()->setValue(keep);  // a keystroke must not throw the list back to its top
 
     const std::size_t n = entries->size();
-    subtitle_->setText(QString::fromStdString(serialLogSubtitle(n)));
+    subtitle_->setText(QString::fromStdString(serialLogSubtitle(s, *entries)));
     for (QToolButton* b : scrollButtons_) b->setEnabled(n > 0);
     full_->setEnabled(n > 0);
 }

@@ -49,6 +49,8 @@ public:
 
     // Where the link of a row is drawn, in viewport coordinates (empty without a link).
     QRect linkRect(const QModelIndex& index) const;
+    // The row's text as it is drawn: cut in the middle with an ellipsis when it does not fit.
+    QString shownText(const QModelIndex& index) const;
 
 signals:
     void linkActivated(int page);
@@ -68,10 +70,10 @@ public:
     SerializationLog(StoreBridge& bridge, Dialogs& dialogs, QWidget* parent = nullptr);
 
     SerialLogList* list() const { return list_; }
-    // How far "Page up" / "Page down" move: the visible height less one row, at least one row.
-    int pageStep() const;
     // Moves the list by `dy` pixels, clamped to its range, animated with an ease-out curve.
     void scrollBy(int dy);
+    // Selects the first (sign < 0) or the last code and scrolls the list to it, animated.
+    void scrollToEnd(int sign);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -79,6 +81,7 @@ protected:
 private:
     void refresh();
     void applyColours();
+    void animateTo(int y);
 
     StoreBridge& bridge_;
     Dialogs& dialogs_;
