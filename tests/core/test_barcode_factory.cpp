@@ -123,21 +123,21 @@ TEST(BarcodeFactory, ForConfigFixesTheSizeTheSizerChose) {
     Symbol symbol = BarcodeFactory::encode(s, qr.data);
     EXPECT_EQ(symbol.columns, 25);
     EXPECT_EQ(symbol.rows, 25);
-    // Digits alone would fit version 1; the fixed version keeps the symbol as large as the sizer said.
+    // Digits are packed tighter than bytes: 20 of them fit version 1, and so the sizer says.
     qr.data = std::string(20, '7');
     symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(qr), qr.data);
-    EXPECT_EQ(symbol.columns, 25);
+    EXPECT_EQ(symbol.columns, 21);
     EXPECT_EQ(test::decodeSymbol(symbol), qr.data);
 
     EncodeConfig dm;
     dm.symbology = Symbology::dataMatrix;
-    dm.data = std::string(34, 'A');
+    dm.data = std::string(34, 'A');  // C40 packs three capitals in two codewords: 22×22, not 24×24
     s = BarcodeFactory::forConfig(dm);
     ASSERT_TRUE(s.dataMatrixSide.has_value());
-    EXPECT_EQ(*s.dataMatrixSide, 24);
+    EXPECT_EQ(*s.dataMatrixSide, 22);
     symbol = BarcodeFactory::encode(s, dm.data);
-    EXPECT_EQ(symbol.columns, 24);
-    EXPECT_EQ(symbol.rows, 24);
+    EXPECT_EQ(symbol.columns, 22);
+    EXPECT_EQ(symbol.rows, 22);
     EXPECT_EQ(test::decodeSymbol(symbol), dm.data);
 
     dm.data = kElementString;

@@ -178,10 +178,10 @@ TEST(BuildBatchFor, IdentifierErrorsGiveNoBatch) {
 
 // Every item of a run must fit the cell it is printed in, also when the counter gains a digit.
 TEST(BuildBatchFor, CellsHoldTheLargestItemOfTheRun) {
-    // 11 + 3 bytes fit QR version 1 at level M (14 bytes); the fourth counter digit needs version 2.
-    auto b = buildBatchFor(rawRun(AppMode::comboSerial, "ABCDEFGHIJK", "998", 3));
+    // 18 + 2 alphanumerics fill QR version 1 at level M (20 of them); the third counter digit needs version 2.
+    auto b = buildBatchFor(rawRun(AppMode::comboSerial, "ABCDEFGHIJKLMNOPQR", "98", 3));
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->twoDConfig->data, "ABCDEFGHIJK1000");
+    EXPECT_EQ(b->twoDConfig->data, "ABCDEFGHIJKLMNOPQR100");
     EXPECT_EQ(b->twoDSize->description, "Version 2 \u00b7 25\u00d725 modules");
     for (const auto& item : b->items) {
         for (bool twoD : {true, false}) {
@@ -192,6 +192,7 @@ TEST(BuildBatchFor, CellsHoldTheLargestItemOfTheRun) {
             EXPECT_LE(r.physical.widthMm, cell.physical.widthMm) << c.data;
             EXPECT_LE(r.physical.heightMm, cell.physical.heightMm) << c.data;
             if (twoD) {
+                ASSERT_TRUE(cell.byteCapacity.has_value());
                 EXPECT_LE(r.byteCount, *cell.byteCapacity) << c.data;
             }
         }

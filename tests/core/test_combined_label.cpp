@@ -79,18 +79,20 @@ TEST(CombinedLabel, OuterSizeIsTheSymbolImagesWithGapAndPadding) {
 
 TEST(CombinedLabel, WarningsOneDFirst) {
     // A space is outside the serial character set: the encoder says so, the 1D width falls back to
-    // the estimate, and the sizer names the GS1 rule. The URL carries it as %20 (47 bytes, a 32×32 Data Matrix).
+    // the estimate, and the sizer names the GS1 rule. The URL carries it as %20 (47 bytes, which the
+    // encoder packs into a 24×24 Data Matrix).
     const CombinedLabel label = labelFor("67 89", Symbology::dataMatrix);
     EXPECT_EQ(
         label.warnings(),
         (std::vector<std::string>{"GS1-128: AI (21) position 3: character not allowed in a GS1 field: ' '",
                                   "Width is an estimate; the encoder's mode choices may shift it by a few modules.",
                                   "AI 21 (serial) may only hold GS1 character set 82; U+0020 in \"67 89\" is not in it",
-                                  "Data Matrix correction is fixed at 37% (ECC 200) — not adjustable."}));
+                                  "Data Matrix correction is fixed at 40% (ECC 200) — not adjustable."}));
 }
 
 TEST(CombinedLabel, TwoDOverflowEntersTheOuterSize) {
-    const CombinedLabel label = labelFor(std::string(1700, 'A'));
+    // Lower case goes in byte mode: 1700 of them are more than version 40 holds at level Q.
+    const CombinedLabel label = labelFor(std::string(1700, 'a'));
     EXPECT_FALSE(label.twoDSize.fits);
     const PhysicalSize outer = label.outer();
     // The 1D image alone: its 12 mm bars (141.73 dots) with gap and band, 172.91, and 60-dot margins.

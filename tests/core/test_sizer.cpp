@@ -94,13 +94,15 @@ TEST(Sizer, Overflow) {
     EXPECT_FALSE(qr.byteCapacity.has_value());
     EXPECT_EQ(qr.warnings, std::vector<std::string>{"Data exceeds QR capacity at EC H"});
 
-    const SizeResult dm = Sizer::compute(config(Symbology::dataMatrix, std::string(1557, 'a')));
+    // Bytes no mode packs tighter than one a codeword: one more than the largest symbol holds.
+    const SizeResult dm = Sizer::compute(config(Symbology::dataMatrix, std::string(1557, '\xe9')));
     EXPECT_FALSE(dm.fits);
     EXPECT_EQ(dm.warnings, std::vector<std::string>{"Data exceeds the largest Data Matrix symbol"});
 }
 
 TEST(Sizer, DataMatrix) {
-    SizeResult r = Sizer::compute(config(Symbology::dataMatrix, std::string(34, 'a')));
+    // Bytes that only base 256 carries: 34 of them fill the 24×24 symbol's 36 data codewords.
+    SizeResult r = Sizer::compute(config(Symbology::dataMatrix, std::string(34, '\xe9')));
     EXPECT_EQ(r.description, "Size 24×24");
     EXPECT_EQ(r.physical.widthPx, 26 * 6);
     EXPECT_EQ(r.physical.heightPx, 26 * 6);

@@ -235,14 +235,15 @@ TEST(Readout, SerializedRunDescribesCellAndGrid) {
     EXPECT_EQ(r.outer->heightPx, 3300);
     const auto lines = r.lines();
     ASSERT_GE(lines.size(), 5u);
-    // Worked out by hand. 44 bytes need QR version 4 at level M (62 bytes): 33 modules plus 8 of quiet
-    // zone at 6 dots is 246 px, 20.828 mm. Caption characters are 5 × 0.62 / 2.835 = 1.0935 mm wide, so a
-    // line holds floor(20.828 / 1.0935) = 19 and the 44-character URL takes 3 lines of 200 / 81 mm:
-    // the cell is 20.828 + 7.407 + 2 + 6 = 36.235 mm tall. Letter less its 32 mm of page margins across
-    // and down, with 4 mm between cells: floor(183.9 / 24.828) = 7 columns, floor(247.4 / 40.235) = 6 rows,
-    // 42 a page, so 100 codes take 3 pages.
-    EXPECT_EQ(lines[3], "Per cell: Version 4 \u00b7 33\u00d733 modules");
-    EXPECT_EQ(lines[4], "Grid 7 \u00d7 6 = 42/page \u00b7 3 page(s) \u00b7 100 codes");
+    // Worked out by hand. 44 bytes would need QR version 4 at level M in byte mode, but the encoder packs
+    // the GTIN's digits as numbers and builds version 3: 29 modules plus 8 of quiet zone at 6 dots is
+    // 222 px, 18.796 mm. Caption characters are 5 × 0.62 / 2.835 = 1.0935 mm wide, so a line holds
+    // floor(18.796 / 1.0935) = 17 and the 44-character URL takes 3 lines of 200 / 81 mm: the cell is
+    // 18.796 + 7.407 + 2 + 6 = 34.203 mm tall. Letter less its 32 mm of page margins across and down, with
+    // 4 mm between cells: floor(187.9 / 22.796) = 8 columns, floor(251.4 / 38.203) = 6 rows, 48 a page,
+    // so 100 codes take 3 pages.
+    EXPECT_EQ(lines[3], "Per cell: Version 3 \u00b7 29\u00d729 modules");
+    EXPECT_EQ(lines[4], "Grid 8 \u00d7 6 = 48/page \u00b7 3 page(s) \u00b7 100 codes");
 }
 
 // With the label designer on, a run prints as label sheets: the readout and the log's page links must

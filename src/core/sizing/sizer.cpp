@@ -7,6 +7,7 @@
 #include "core/sizing/linear_metrics.h"
 #include "core/sizing/logo_ec.h"
 #include "core/sizing/logo_geometry.h"
+#include "core/symbols/barcode_factory.h"
 #include "core/symbols/capacity.h"
 #include "core/text.h"
 
@@ -72,9 +73,17 @@ SizeResult linear(const EncodeConfig& config) {
     return r;
 }
 
+// Byte-mode capacity is what any bytes may use; data the encoder packs tighter (digits, capitals) can
+// hold more than that, and then a byte count over the capacity would read as an overflow.
+std::optional<int> shownCapacity(int bytes, int byteCapacity) {
+    if (bytes > byteCapacity) return std::nullopt;
+    return byteCapacity;
+}
+
 SizeResult qr(const EncodeConfig& config) {
     const int bytes = config.byteCount();
-    const auto version = QrCapacity::minVersionForBytes(bytes, config.ecLevel);
+    // The version the encoder really builds: its segment modes make many payloads smaller than byte mode.
+    const auto version = BarcodeFactory::matrixSize(config).size;
     if (!version) return overflow(config, "Data exceeds QR capacity at EC " + std::string(label(config.ecLevel)));
     const long long moduleDots = Dpi::moduleDots(config.xDimensionMm, config.dpi);
     const int side = *version * 4 + 17;
@@ -87,13 +96,16 @@ SizeResult qr(const EncodeConfig& config) {
     r.description = "Version " + std::to_string(*version) + " \u00B7 " + std::to_string(side) + "\u00D7" +
                     std::to_string(side) + " modules";
     r.byteCount = bytes;
-    r.byteCapacity = QrCapacity::byteCapacity(*version, config.ecLevel);
+    r.byteCapacity = shownCapacity(bytes, QrCapacity::byteCapacity(*version, config.ecLevel));
     r.fits = true;
     return r;
 }
 
 SizeResult dataMatrix(const EncodeConfig& config) {
-    const auto size = DataMatrixCapacity::minSizeForBytes(config.byteCount());
+    const auto side = BarcodeFactory::matrixSize(config).size;
+    const DmSize* size = nullptr;
+    for (int i = 0; side && i < DataMatrixCapacity::kSizeCount; ++i)
+        if (DataMatrixCapacity::sizes()[i].side == *side) size = &DataMatrixCapacity::sizes()[i];
     if (!size) return overflow(config, "Data exceeds the largest Data Matrix symbol");
     const long long moduleDots = Dpi::moduleDots(config.xDimensionMm, config.dpi);
     const int total = size->side + 2 * quietZoneModules(Symbology::dataMatrix);
@@ -111,7 +123,7 @@ SizeResult dataMatrix(const EncodeConfig& config) {
                          "% (ECC 200) \u2014 not adjustable.");
     r.description = "Size " + std::to_string(size->side) + "\u00D7" + std::to_string(size->side);
     r.byteCount = config.byteCount();
-    r.byteCapacity = size->byteCapacity();
+    r.byteCapacity = shownCapacity(config.byteCount(), size->byteCapacity());
     r.fits = true;
     return r;
 }
@@ -131,8 +143,9 @@ SizeResult sized(const EncodeConfig& config) {
 
 SizeResult Sizer::compute(const EncodeConfig& config) {
     SizeResult r = sized(config);
-    // GS1 data is checked here, not when a writer encodes it: a 2D symbol is never encoded to be sized,
-    // and a GS1 scanner rejects a symbol whose element string breaks a rule even when it encodes.
+    // GS1 data is checked here, not when a writer encodes it: a 2D symbol whose data the encoder refuses
+    // is sized from the byte-mode tables without a word from the encoder, and a GS1 scanner rejects a symbol whose
+    // element string breaks a rule even when it encodes.
     if (config.gs1ElementString) {
         auto problems = gs1PayloadProblems(config.data, Gs1Payload::elementString, config.symbology);
         r.warnings.insert(r.warnings.end(), std::make_move_iterator(problems.begin()),

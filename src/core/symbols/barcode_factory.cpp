@@ -3,6 +3,8 @@
 #include <zint.h>
 
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/errors.h"
 #include "core/gs1/element_string.h"
@@ -147,13 +149,49 @@ EncoderSpec BarcodeFactory::build(Symbology symbology, QrEcLevel ecLevel) {
 
 EncoderSpec BarcodeFactory::forConfig(const EncodeConfig& config) {
     EncoderSpec spec = build(config.symbology, config.ecLevel);
-    if (config.symbology == Symbology::qrCode)
-        spec.qrVersion = QrCapacity::minVersionForBytes(config.byteCount(), config.ecLevel);
-    if (config.symbology == Symbology::dataMatrix) {
-        if (auto size = DataMatrixCapacity::minSizeForBytes(config.byteCount())) spec.dataMatrixSide = size->side;
-    }
     if (is2D(config.symbology) || config.symbology == Symbology::gs1_128) spec.gs1 = config.gs1ElementString;
+    if (config.symbology == Symbology::qrCode) spec.qrVersion = matrixSize(config).size;
+    if (config.symbology == Symbology::dataMatrix) spec.dataMatrixSide = matrixSize(config).size;
     return spec;
+}
+
+MatrixSize BarcodeFactory::matrixSize(const EncodeConfig& config) {
+    if (!is2D(config.symbology)) return {};
+    EncoderSpec spec = build(config.symbology, config.ecLevel);
+    spec.gs1 = config.gs1ElementString;
+    const std::string key = std::to_string(static_cast<int>(spec.symbology)) + ':' +
+                            std::to_string(static_cast<int>(spec.ecLevel)) + (spec.gs1 ? ":g:" : ":t:") + config.data;
+
+    // Enough for a screenful of runs and single symbols; cleared as a whole when full.
+    constexpr std::size_t kCacheLimit = 1024;
+    static std::mutex mutex;
+    static std::unordered_map<std::string, MatrixSize> cache;
+    {
+        const std::lock_guard lock(mutex);
+        if (auto it = cache.find(key); it != cache.end()) return it->second;
+    }
+
+    MatrixSize result;
+    const bool qr = config.symbology == Symbology::qrCode;
+    const Attempt a = config.data.empty() ? Attempt{} : run(spec, config.data, 0);
+    if (!config.data.empty() && a.status == 0) {
+        result.size = qr ? (a.symbol->width - 17) / 4 : a.symbol->width;
+    } else if (a.status == ZINT_ERROR_TOO_LONG) {
+        result.tooLong = true;
+    } else {
+        // Not a matter of length (data a GS1 parser refuses, say): the byte-mode tables size it, and the
+        // writers say why the encoder refuses it.
+        if (qr) {
+            result.size = QrCapacity::minVersionForBytes(config.byteCount(), config.ecLevel);
+        } else if (auto size = DataMatrixCapacity::minSizeForBytes(config.byteCount())) {
+            result.size = size->side;
+        }
+        result.tooLong = !result.size;
+    }
+    const std::lock_guard lock(mutex);
+    if (cache.size() >= kCacheLimit) cache.clear();
+    cache.emplace(key, result);
+    return result;
 }
 
 Symbol BarcodeFactory::encode(const EncoderSpec& spec, const std::string& data) {

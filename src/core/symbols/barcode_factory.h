@@ -33,11 +33,24 @@ struct EncoderSpec {
     bool gs1 = false;
 };
 
+// The size of matrix symbol the encoder builds for some data with its own segment modes (numeric,
+// alphanumeric, byte, …): for most payloads smaller than byte-mode capacity says.
+struct MatrixSize {
+    std::optional<int> size;  // QR version, or square Data Matrix side; none when the data does not fit
+    bool tooLong = false;     // no symbol of the symbology is large enough for the data
+};
+
 // The one mapping from a symbology (and QR level) to a configured encoder.
 struct BarcodeFactory {
     static EncoderSpec build(Symbology symbology, QrEcLevel ecLevel = QrEcLevel::medium);
-    // The encoder as the sizer sized it: QR version and Data Matrix size fixed from the capacity tables.
+    // The encoder as the sizer sized it: the QR version and Data Matrix size that matrixSize gives, fixed,
+    // so that every item of a run (encoded with the run's configuration) comes out the same size.
     static EncoderSpec forConfig(const EncodeConfig& config);
+    // The smallest QR version or square Data Matrix side the encoder builds for the configuration's data.
+    // Data the encoder refuses for another reason than its length is sized from the byte-mode tables, so
+    // that the writers report the encoder's own reason. Cached (thread-safe): the sizer, every writer and
+    // each item of a run ask for the same data.
+    static MatrixSize matrixSize(const EncodeConfig& config);
     // Encodes `data`; FormatError with a plain message when the symbology cannot carry it.
     static Symbol encode(const EncoderSpec& spec, const std::string& data);
 };
