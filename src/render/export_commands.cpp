@@ -1,5 +1,6 @@
 #include "render/export_commands.h"
 
+#include <cctype>
 #include <utility>
 
 #include "core/compose/batch_build.h"
@@ -8,6 +9,8 @@
 #include "core/file_io.h"
 #include "core/model/caption.h"
 #include "core/sizing/dpi.h"
+#include "core/symbols/barcode_factory.h"
+#include "core/symbols/layout.h"
 #include "render/batch_pdf.h"
 #include "render/image_file.h"
 #include "render/label_export.h"
@@ -118,9 +121,8 @@ ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpe
         }
         if (auto problem = singleSymbolProblem(settings)) return imageNothing(*problem);
         const EncodeConfig config = settings.singleConfig();
-        return ImagePlan{ExportOutcome::produced,
-                         RasterRenderer::render(config, LabelCaption::hri(config.data), logo.image, hold),
-                         {}};
+        return ImagePlan{
+            ExportOutcome::produced, RasterRenderer::render(config, singleSymbolCaption(config), logo.image, hold), {}};
     } catch (const Error& e) {
         return imageFailed(e.what());
     }
@@ -148,7 +150,7 @@ ExportPlan ExportActions::exportSvg(const AppSettings& settings) {
         LogoFile logo;
         if (logoUsedBy(config)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
-        std::string svg = SvgExporter::exportSvg(config, LabelCaption::hri(config.data), logo.bytes);
+        std::string svg = SvgExporter::exportSvg(config, singleSymbolCaption(config), logo.bytes);
         return ExportPlan::of({std::move(svg), "code.svg", kSvgType, {"svg"}});
     });
 }
@@ -175,7 +177,7 @@ ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::opti
         if (logoUsedBy(config)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
         std::string pdf =
-            PdfExporter::exportPdf(config, *size, LabelCaption::hri(config.data), settings.rulersInExports, logo.bytes);
+            PdfExporter::exportPdf(config, *size, singleSymbolCaption(config), settings.rulersInExports, logo.bytes);
         return ExportPlan::of({std::move(pdf), "code.pdf", kPdfType, {"pdf"}});
     });
 }
@@ -203,6 +205,31 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
                                                     : BatchPdf::build(*batch, settings.rulersInExports, logo.bytes);
         return ExportPlan::of({std::move(pdf), "batch.pdf", kPdfType, {"pdf"}});
     });
+}
+
+namespace {
+
+// The text as a reader compares it on paper: what is not blank, with Code 39's start and stop asterisks
+// left out.
+std::string inkOf(const std::string& text, Symbology symbology) {
+    std::string out;
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
+    if (symbology == Symbology::code39 && out.size() >= 2 && out.front() == '*' && out.back() == '*')
+        out = out.substr(1, out.size() - 2);
+    return out;
+}
+
+}  // namespace
+
+LabelCaption singleSymbolCaption(const EncodeConfig& config) {
+    LabelCaption caption = LabelCaption::hri(config.data);
+    if (is2D(config.symbology)) return caption;
+    // The line every writer prints in the symbol's own text band (layout's human-readable line).
+    const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+    const std::string line = humanReadableLine(config.symbology, symbol.humanReadable);
+    if (!line.empty() && inkOf(line, config.symbology) == inkOf(config.data, config.symbology)) return {};
+    return caption;
 }
 
 std::optional<std::string> saveExport(const std::string& bytes, const std::string& path) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/model/app_settings.h"
+#include "core/model/caption.h"
 #include "core/model/label_spec.h"
 #include "core/model/size_result.h"
 #include "core/sizing/raster_budget.h"
@@ -75,6 +76,12 @@ struct ExportActions {
     // given, as label sheets.
     static ExportPlan exportBatchPdf(const AppSettings& settings, const LabelSpec* label = nullptr);
 };
+
+// The caption an export prints under a single symbol: its data, except under a linear symbol whose own
+// human-readable line already shows that data ("(01) 80614141123458 (21) 6789" under a GS1-128, the
+// digits under an EAN-13), where a second copy would only print the same text twice. Every writer (PNG,
+// clipboard, SVG, PDF) takes its caption from here. Raises FormatError when the data cannot be encoded.
+LabelCaption singleSymbolCaption(const EncodeConfig& config);
 
 // A logo file as the exports use it (read by ImageFile's rule). A path to nothing is no logo (the
 // export goes on without one); a file that is there but cannot be used is an error, because the user

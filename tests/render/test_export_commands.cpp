@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -269,6 +270,57 @@ TEST(ExportDecisions, SingleSymbolFilesDecodeToThePayload) {
     const ExportPlan svg = ExportActions::exportSvg(s);
     expectFile(svg, kSvg);
     EXPECT_EQ(test::decodeAll(test::padded(test::rasteriseSvg(svg.file->bytes), 100)), std::vector<std::string>{kUrl});
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// A linear symbol prints its data in its own text band; the export adds no second copy below it. A 2D
+// symbol has no text of its own and keeps its caption.
+TEST(ExportDecisions, ALinearSymbolsTextIsPrintedOnce) {
+    struct Case {
+        const char* name;
+        Symbology symbology;
+        std::string decoded;
+        bool caption;
+    };
+    const Case cases[] = {
+        {"gs1_128", Symbology::gs1_128, "]C10180614141123458216789", false},
+        {"code128", Symbology::code128, "80614141123458", false},
+        {"qr", Symbology::qrCode, kUrl, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings s = inMode(is2D(c.symbology) ? AppMode::twoD : AppMode::oneD);
+        (is2D(c.symbology) ? s.twoDSymbology : s.oneDSymbology) = c.symbology;
+        const EncodeConfig config = s.singleConfig();
+        EXPECT_EQ(singleSymbolCaption(config).isNotEmpty(), c.caption);
+        const int bare = RasterRenderer::render(config).height();
+
+        // PNG and the clipboard's image: only the symbol's own rows unless a caption is wanted.
+        const ExportPlan png = ExportActions::exportPng(s);
+        ASSERT_TRUE(png.produced()) << png.reason;
+        const auto file = test::readPng(png.file->bytes);
+        EXPECT_EQ(file.height == bare, !c.caption) << file.height << " vs " << bare;
+        EXPECT_EQ(test::decodeAll(test::padded(file.image, 40)), std::vector<std::string>{c.decoded});
+
+        // PDF: the page is the symbol's height, with a caption band only under a 2D symbol.
+        const ExportPlan pdf = ExportActions::exportPdf(s, sizeOf(s), nullptr);
+        ASSERT_TRUE(pdf.produced()) << pdf.reason;
+        const auto pages = test::pdfPageSizes(pdf.file->bytes);
+        ASSERT_EQ(pages.size(), 1u);
+        const double symbolPt = sizeOf(s)->physical.heightMm * 72 / 25.4;
+        EXPECT_EQ(std::abs(pages[0].heightPt - symbolPt) < 0.01, !c.caption) << pages[0].heightPt << " vs " << symbolPt;
+        EXPECT_EQ(decodePdf(pdf.file->bytes), std::vector<std::string>{c.decoded});
+
+        // SVG: the serial is written once, in the symbol's band or (2D) in the caption.
+        const ExportPlan svg = ExportActions::exportSvg(s);
+        ASSERT_TRUE(svg.produced()) << svg.reason;
+        EXPECT_EQ(occurrences(svg.file->bytes, is2D(c.symbology) ? "6789" : "80614141123458"), 1u);
+    }
 }
 
 TEST(ExportDecisions, SerializedRunDecodesToExactlyTheLog) {
