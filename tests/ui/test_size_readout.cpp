@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextLayout>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -20,11 +21,28 @@
 namespace kavelo::ui {
 namespace {
 
-// What a person reads in a label: the zero-width break hints are invisible.
+// What a person reads in a label: the zero-width break hints are invisible, a no-break space is a space.
 QString seen(const QLabel* label) {
     QString t = label->text();
     t.remove(QChar(0x200B));
+    t.replace(QChar(0x00A0), ' ');
     return t;
+}
+
+// The lines a word-wrapped label's text is laid out in at its width.
+QStringList laidOutLines(const QLabel* label) {
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList out;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        out << label->text().mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).trimmed();
+    }
+    layout.endLayout();
+    return out;
 }
 
 struct Studio {
@@ -178,6 +196,41 @@ TEST(SizeReadout, FollowsTheDarkThemeAndNeverCutsTextOffWhenNarrow) {
             EXPECT_LE(l->minimumSizeHint().width(), l->width() + 1) << seen(l).toStdString();
         }
     }
+}
+
+// A size never splits from its unit or its "×" where the column can hold it whole, the strip has one
+// scroll bar for both columns, and a column too narrow for the large type takes a smaller one.
+TEST(SizeReadout, SizesStayWholeInOneScrollingStrip) {
+    AppSettings s;
+    s.mode = AppMode::twoDSerial;
+    s.batchCount = 24;
+    s.pageFormat = PageFormat::letter;
+    s.logoSideMm = 9;
+    Studio studio(s);
+    EXPECT_EQ(studio.readout.findChildren<QScrollArea*>().size(), 1);
+    QLabel* mm = studio.label("readoutMm");
+    QLabel* inchPx = studio.label("readoutInchPx");
+    const double largest = mm->font().pointSizeF();
+    for (const int width : {360, 480, 640, 900, 1300}) {
+        SCOPED_TRACE(width);
+        studio.readout.resize(width, SizeReadout::kHeight);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(laidOutLines(mm), QStringList{"215.90\u00a0×\u00a0279.40\u00a0mm"});
+        for (const QString& line : laidOutLines(inchPx)) {
+            // The line may wrap between the inch and the pixel sizes, never inside one.
+            EXPECT_FALSE(line.endsWith("×") || line.startsWith("×") || line.startsWith("in") || line.startsWith("px") ||
+                         line.startsWith("mm"))
+                << line.toStdString();
+        }
+        for (QLabel* l : studio.readout.findChildren<QLabel*>()) {
+            if (l->isHidden() || l->text().isEmpty() || !l->wordWrap()) continue;
+            EXPECT_LE(l->minimumSizeHint().width(), l->width() + 1) << seen(l).toStdString();
+        }
+    }
+    studio.readout.resize(1300, SizeReadout::kHeight);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mm->font().pointSizeF(), largest) << "a wide strip keeps the large type";
+    EXPECT_EQ(sizesKeptWhole("2550 × 3300 px @ 300 DPI"), "2550\u00a0×\u00a03300\u00a0px @\u00a0300\u00a0DPI");
 }
 
 std::string run(const std::string& command) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kIconPx = 14;
 constexpr int kColumnGap = 24;
+// The outer size's type against the strip's own.
+constexpr double kLargeScale = 1.6;
 // Longest run of characters without a break opportunity before one is added: eight characters fit a
 // readout column even in the narrowest window (a GTIN or an element string has no other break).
 constexpr int kLongestRun = 8;
@@ -81,19 +84,86 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     return area;
 }
 
-QString scanLineText(const ScanFinding& f, bool several) {
+// A read longer than this is cut in the middle in the line; its tooltip holds all of it. A 3000-character
+// payload would otherwise fill the strip with some ninety lines.
+constexpr qsizetype kLongestShown = 160;
+constexpr qsizetype kShownTail = 48;
+
+// The text cut in its middle with an ellipsis when it is longer than kLongestShown, never inside a
+// surrogate pair.
+QString elidedMiddle(const QString& text) {
+    if (text.size() <= kLongestShown) return text;
+    qsizetype head = kLongestShown - kShownTail - 1, tail = kShownTail;
+    if (text[head - 1].isHighSurrogate()) --head;
+    if (text[text.size() - tail].isLowSurrogate()) --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
+QString html(const QString& text) {
+    return breakable(text).toHtmlEscaped();
+}
+
+// The whole read for the tooltip, wrapped (a rich-text tooltip wraps; a plain one is one long line).
+QString fullTip(const QString& text) {
+    return "<p>" + html(text) + "</p>";
+}
+
+// "Scans as: (01) 80614141123458 (21) 6789" with the symbology identifier small beside it.
+QString scanLineHtml(const ScanFinding& f, bool several) {
     const QString read = QString::fromStdString(f.read.value_or(""));
-    return several ? QString::fromStdString(f.subject) + " scans as: " + read : "Scans as: " + read;
+    const QString lead = several ? QString::fromStdString(f.subject) + " scans as: " : QStringLiteral("Scans as: ");
+    QString out = html(lead + elidedMiddle(read));
+    if (!f.symbologyId.empty())
+        out += "&nbsp;&nbsp;<small>" + QString::fromStdString(f.symbologyId).toHtmlEscaped() + "</small>";
+    return out;
 }
 
 QString scanWarningText(const ScanFinding& f) {
     const QString subject = QString::fromStdString(f.subject);
     if (!f.read) return subject + " does not scan: the reader found no symbol in its print image.";
-    return subject + " scans as \u201c" + QString::fromStdString(*f.read) + "\u201d, not its data \u201c" +
-           QString::fromStdString(f.expected) + "\u201d.";
+    QString read = elidedMiddle(QString::fromStdString(*f.read));
+    if (!f.symbologyId.empty()) read += " (" + QString::fromStdString(f.symbologyId) + ")";
+    return subject + " scans as \u201c" + read + "\u201d, not its data \u201c" +
+           elidedMiddle(QString::fromStdString(f.expected)) + "\u201d.";
+}
+
+QString scanWarningTip(const ScanFinding& f) {
+    if (!f.read) return {};
+    const QString read = QString::fromStdString(*f.read), expected = QString::fromStdString(f.expected);
+    if (read.size() <= kLongestShown && expected.size() <= kLongestShown) return {};
+    return "<p>Read: " + html(read) + "</p><p>Expected: " + html(expected) + "</p>";
 }
 
 }  // namespace
+
+int widestPiece(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ' ' && text[i] != QChar(0x200B) && text[i] != '\n') continue;
+        widest = std::max(widest, metrics.horizontalAdvance(text.mid(from, i - from)));
+        from = i + 1;
+    }
+    return widest;
+}
+
+QString sizesBreakingBeforeTimes(const QString& text) {
+    QString out = sizesKeptWhole(text);
+    out.replace(QString(QChar(0x00A0)) + QChar(0x00D7), QStringLiteral(" ") + QChar(0x00D7));
+    return out;
+}
+
+QString sizesKeptWhole(const QString& text) {
+    static const QRegularExpression beforeUnit(QStringLiteral(" (?=(mm|in|px|DPI)\\b)"));
+    static const QRegularExpression times(QStringLiteral(" \u00d7 "));
+    static const QRegularExpression at(QStringLiteral("@ "));
+    const QChar nbsp(0x00A0);
+    QString out = text;
+    out.replace(times, QString(nbsp) + QChar(0x00D7) + nbsp);
+    out.replace(beforeUnit, QString(nbsp));
+    out.replace(at, QString(QChar('@')) + nbsp);
+    return out;
+}
 
 QString breakable(const QString& text) {
     QString out;
@@ -123,13 +193,18 @@ SizeReadout::SizeReadout(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     setFixedHeight(kHeight);
     setMinimumWidth(1);
 
-    auto* row = new QHBoxLayout(this);
+    // Both columns scroll together in one area when the window is too narrow for their lines: one
+    // scroll bar for the strip, never one per column.
+    auto* content = new QWidget(this);
+    content->setObjectName("readoutColumns");
+    auto* row = new QHBoxLayout(content);
     row->setContentsMargins(16, 12, 16, 10);
     row->setSpacing(kColumnGap);
 
-    // Left column: the outer size and what the symbol carries. It scrolls rather than cut a line off
-    // when the window is narrow.
-    auto* left = new QWidget(this);
+    // Left column: the outer size and what the symbol carries.
+    auto* left = new QWidget(content);
+    left->setObjectName("readoutLeft");
+    left->setAccessibleName("Readout size");
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(2);
@@ -139,21 +214,22 @@ SizeReadout::SizeReadout(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption_->setFont(small);
     mm_ = textLabel(left, "readoutMm");
-    QFont large = mm_->font();
-    large.setPointSizeF(large.pointSizeF() * 1.6);
+    baseFont_ = mm_->font();
+    QFont large = baseFont_;
+    large.setPointSizeF(large.pointSizeF() * kLargeScale);
     large.setWeight(QFont::DemiBold);
     mm_->setFont(large);
     inchPx_ = textLabel(left, "readoutInchPx");
     description_ = textLabel(left, "readoutDescription");
     bytes_ = textLabel(left, "readoutBytes");
     for (QLabel* l : {caption_, mm_, inchPx_, description_, bytes_}) leftLayout->addWidget(l);
+    for (QLabel* l : {mm_, inchPx_, description_}) l->installEventFilter(this);
     leftLayout->addStretch(1);
-    auto* leftArea = scrolling(left, this);
-    leftArea->setObjectName("readoutLeft");
-    leftArea->setAccessibleName("Readout size");
 
     // Right column: the logo verdict, the scan verdict, and the warnings.
-    auto* right = new QWidget(this);
+    auto* right = new QWidget(content);
+    right->setObjectName("readoutRight");
+    right->setAccessibleName("Readout warnings");
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(4);
@@ -179,12 +255,18 @@ SizeReadout::SizeReadout(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     rightLayout->addWidget(logoRow_);
     rightLayout->addWidget(scanRows_);
     rightLayout->addWidget(warnings_, 1);
-    warningsArea_ = scrolling(right, this);
-    warningsArea_->setObjectName("readoutRight");
-    warningsArea_->setAccessibleName("Readout warnings");
 
-    row->addWidget(leftArea, 1);
-    row->addWidget(warningsArea_, 1);
+    for (QWidget* column : {left, right}) {
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        column->setSizePolicy(policy);
+        row->addWidget(column, 1);
+    }
+    scrollArea_ = scrolling(content, this);
+    scrollArea_->setObjectName("readoutScroll");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrollArea_);
 
     scan_ = new ScanCheck(bridge_, this);
     connect(scan_, &ScanCheck::verdictChanged, this, &SizeReadout::showScan);
@@ -199,10 +281,10 @@ void SizeReadout::refresh() {
     if (readout == shown_) return;  // several signals of one change: the readout is computed once
     shown_ = readout;
     const Readout& r = *readout;
-    mm_->setText(QString::fromStdString(r.mmLine()));
-    inchPx_->setText(breakable(QString::fromStdString(r.inchPxLine())));
+    setFitted(mm_, QString::fromStdString(r.mmLine()));
+    setFitted(inchPx_, QString::fromStdString(r.inchPxLine()));
     inchPx_->setVisible(!r.inchPxLine().empty());
-    description_->setText(breakable(QString::fromStdString(r.description)));
+    setFitted(description_, QString::fromStdString(r.description));
     const auto bytes = r.byteLine();
     bytes_->setVisible(bytes.has_value());
     bytes_->setText(bytes ? QString::fromStdString(*bytes) : QString());
@@ -221,10 +303,11 @@ void SizeReadout::showScan() {
     if (verdict) {
         for (const ScanFinding& f : verdict->findings) {
             if (f.ok)
-                scan.push_back({LineKind::scanOk, breakable(scanLineText(f, verdict->findings.size() > 1)),
-                                QString::fromStdString(f.read.value_or(""))});
+                scan.push_back({LineKind::scanOk, scanLineHtml(f, verdict->findings.size() > 1),
+                                fullTip(QString::fromStdString(f.read.value_or("")))});
             else
-                warnings.push_back({LineKind::red, breakable(QString::fromUtf8("\u26a0  ") + scanWarningText(f)), {}});
+                warnings.push_back(
+                    {LineKind::red, breakable(QString::fromUtf8("\u26a0  ") + scanWarningText(f)), scanWarningTip(f)});
         }
         if (verdict->problem)
             warnings.push_back(
@@ -250,7 +333,10 @@ void SizeReadout::showScan() {
             scanLabels_[i]->setText(scan[i].text);
             scanLabels_[i]->setToolTip(scan[i].tip);
         }
-        for (std::size_t i = 0; i < warnings.size(); ++i) warningLabels_[i]->setText(warnings[i].text);
+        for (std::size_t i = 0; i < warnings.size(); ++i) {
+            warningLabels_[i]->setText(warnings[i].text);
+            warningLabels_[i]->setToolTip(warnings[i].tip);
+        }
         scanShown_ = std::move(scan);
         warningsShown_ = std::move(warnings);
         return;
@@ -280,6 +366,7 @@ void SizeReadout::showScan() {
         icon->setObjectName("readoutScanIcon");
         icon->setFixedSize(kIconPx, kIconPx);
         auto* text = textLabel(line, "readoutScan");
+        text->setTextFormat(Qt::RichText);
         text->setText(l.text);
         text->setToolTip(l.tip);
         h->addWidget(icon, 0, Qt::AlignTop);
@@ -291,6 +378,7 @@ void SizeReadout::showScan() {
         const bool red = l.kind == LineKind::red;
         auto* label = textLabel(warnings_, red ? "readoutScanWarning" : "readoutWarning");
         label->setText(l.text);
+        label->setToolTip(l.tip);
         label->setProperty("red", red);
         warningsLayout_->insertWidget(warningsLayout_->count() - 1, label);
         warningLabels_.push_back(label);
@@ -299,6 +387,46 @@ void SizeReadout::showScan() {
     scanShown_ = std::move(scan);
     warningsShown_ = std::move(warnings);
     applyColours();
+}
+
+// The texts are kept as they came; what is shown depends on the label's width (fit).
+void SizeReadout::setFitted(QLabel* label, const QString& text) {
+    label->setProperty("fullText", text);
+    fit(label);
+}
+
+// A size stays in one piece ("215.90 × 279.40 mm") wherever the column can hold it; the outer size
+// first gives up some of its large type. Only a column too narrow for that breaks a size, before its
+// "×", so that nothing is ever cut off.
+void SizeReadout::fit(QLabel* label) {
+    const QString text = label->property("fullText").toString();
+    const int room = label->contentsRect().width();
+    const QString whole = breakable(sizesKeptWhole(text));
+    QFont font = label->font();
+    QString shown;
+    if (label == mm_) {
+        shown = whole;
+        bool fits = false;
+        for (const double scale : {kLargeScale, 1.4, 1.2, 1.0}) {
+            font.setPointSizeF(baseFont_.pointSizeF() * scale);
+            if (widestPiece(QFontMetrics(font), whole) <= room) {
+                fits = true;
+                break;
+            }
+        }
+        if (!fits) shown = breakable(sizesBreakingBeforeTimes(text));
+    } else {
+        shown = widestPiece(QFontMetrics(font), whole) <= room ? whole : breakable(sizesBreakingBeforeTimes(text));
+    }
+    if (label->font() != font) label->setFont(font);
+    if (label->text() != shown) label->setText(shown);
+}
+
+bool SizeReadout::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        for (QLabel* l : {mm_, inchPx_, description_})
+            if (watched == l) fit(l);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SizeReadout::applyColours() {

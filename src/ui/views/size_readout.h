@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "core/state/readout.h"
 #include "ui/store_bridge.h"
 
+class QFontMetrics;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -28,9 +30,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    void setFitted(QLabel* label, const QString& text);
+    void fit(QLabel* label);
     void showScan();
     void applyColours();
 
@@ -56,11 +61,12 @@ private:
     QLabel* logoText_;
     QWidget* scanRows_;
     QVBoxLayout* scanLayout_;
-    QScrollArea* warningsArea_;
+    QScrollArea* scrollArea_;
     QWidget* warnings_;
     QVBoxLayout* warningsLayout_;
     std::vector<Line> scanShown_, warningsShown_;
     std::vector<QLabel*> scanLabels_, warningLabels_;
+    QFont baseFont_;
     bool logoOk_ = true;
     bool applying_ = false;
 };
@@ -68,5 +74,14 @@ private:
 // Text that may break anywhere it needs to: a zero-width space after every slash and inside long
 // unbroken runs, so a URL never runs past its column.
 QString breakable(const QString& text);
+
+// Sizes that never split across lines: no-break spaces around "×", before a unit ("mm", "in", "px",
+// "DPI") and after "@", so "215.90 × 279.40 mm" wraps as one piece.
+QString sizesKeptWhole(const QString& text);
+// As sizesKeptWhole, but a line may break before a "×": for a column too narrow for a whole size.
+QString sizesBreakingBeforeTimes(const QString& text);
+// The width of the widest run of the text that cannot break (between spaces, zero-width spaces and
+// line feeds): a word-wrapped label narrower than this cuts it off.
+int widestPiece(const QFontMetrics& metrics, const QString& text);
 
 }  // namespace kavelo::ui
