@@ -134,8 +134,20 @@ TEST(SerializationLog, ShowsNoLinksForARollOrOnePageAndFollowsEdits) {
     });
     EXPECT_EQ(panel.log.list()->model()->rowCount(), 0);
     EXPECT_EQ(panel.subtitle().toStdString(), *panel.ws.settings().data.resolve().error);
+    // Free text with a group separator: the row names it, the entry keeps the byte.
     panel.bridge.update("data", [](AppSettings s) {
         s.data.kind = DataSourceKind::rawText;
+        s.data.rawText =
+            "ab\x1d"
+            "cd";
+        return s;
+    });
+    EXPECT_EQ(panel.row(0).data().toString(), "1.  ab<GS>cd");
+    EXPECT_EQ(panel.subtitle(), "1 code · text");
+    EXPECT_EQ(panel.ws.serialLog.get()->front(),
+              "ab\x1d"
+              "cd");
+    panel.bridge.update("data", [](AppSettings s) {
         s.data.rawText = "";
         return s;
     });

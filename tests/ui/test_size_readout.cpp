@@ -284,6 +284,10 @@ TEST(SizeReadout, WarningsBreakAfterUrlPartsButKeepDecimalNumbersWhole) {
     EXPECT_EQ(breakable("at least 23.45 mm"), "at least 23.45 mm");
     EXPECT_EQ(breakable("id.gs1.org/01"), "id." + zw + "gs1." + zw + "org/" + zw + "01");
     EXPECT_EQ(breakable("v1.2."), "v1.2." + zw);
+    // A GTIN stays whole; longer numbers and other runs still get a break.
+    EXPECT_EQ(breakable("(01) 80614141123458 (21) 6789"), "(01) 80614141123458" + zw + " (21) 6789");
+    EXPECT_EQ(breakable("1234567890123456"), "12345678901234" + zw + "56");
+    EXPECT_EQ(breakable("ABCDEFGHIJ"), "ABCDEFGH" + zw + "IJ");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/compose/serial_log.h"
 #include "ui/serial_log_sheet.h"
 #include "ui/theme.h"
+#include "ui/views/scan_check.h"
 
 namespace kavelo::ui {
 
@@ -151,10 +152,11 @@ QVariant SerialLogModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !entries_ || index.row() >= rowCount()) return {};
     const auto i = static_cast<std::size_t>(index.row());
     switch (role) {
+        // Control characters in free text are shown by name ("<GS>"); copying and saving keep the bytes.
         case Qt::DisplayRole:
-            return QString::fromStdString(logRowText(i, entries_->size(), (*entries_)[i]));
+            return QString::fromStdString(logRowText(i, entries_->size(), shownData((*entries_)[i])));
         case Qt::ToolTipRole:
-            return QString::fromStdString((*entries_)[i]);
+            return QString::fromStdString(shownData((*entries_)[i]));
         case kLinkRole:
             if (auto link = pageLink(i, paging_)) return QString::fromStdString(link->text);
             return {};

@@ -24,6 +24,8 @@ constexpr double kLargeScale = 1.6;
 // Longest run of characters without a break opportunity before one is added: eight characters fit a
 // readout column even in the narrowest window (a GTIN or an element string has no other break).
 constexpr int kLongestRun = 8;
+// A number is broken only when it is longer than a GTIN: "80614141123458" stays in one piece.
+constexpr int kLongestNumber = 14;
 
 enum class Mark { check, cross };
 
@@ -169,19 +171,24 @@ QString breakable(const QString& text) {
     QString out;
     out.reserve(text.size() + text.size() / 8);
     int run = 0;
+    bool digitsOnly = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         out += c;
         if (c.isSpace()) {
             run = 0;
+            digitsOnly = true;
             continue;
         }
         ++run;
+        digitsOnly = digitsOnly && c.isDigit();
         // A decimal point stays with its number ("23.45 mm"); a dot of a domain may end a line.
         const bool decimal = c == '.' && i > 0 && i + 1 < text.size() && text[i - 1].isDigit() && text[i + 1].isDigit();
-        if (c == '/' || c == '?' || c == '&' || c == '=' || (c == '.' && !decimal) || run >= kLongestRun) {
+        if (c == '/' || c == '?' || c == '&' || c == '=' || (c == '.' && !decimal) ||
+            run >= (digitsOnly ? kLongestNumber : kLongestRun)) {
             out += QChar(0x200B);
             run = 0;
+            digitsOnly = true;
         }
     }
     return out;
