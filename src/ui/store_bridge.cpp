@@ -50,6 +50,78 @@ private:
 
 namespace {
 
+// The name of every edit a control makes, by its edit key. A designer edit of one element is named
+// by its verb with the element's name: "label.move.twoD" is "Move 2D symbol".
+struct EditName {
+    const char* key;
+    const char* name;
+};
+constexpr EditName kEditNames[] = {
+    {"labelOn", "Switch label designer"},
+    {"mode", "Change mode"},
+    {"data.serialize", "Switch serialization"},
+    {"data.kind", "Change data source"},
+    {"data.gtin", "Change GTIN"},
+    {"data.gtin.generate", "Generate GTIN"},
+    {"data.gtin.fix", "Fix check digit"},
+    {"data.gtinLength", "Change GTIN length"},
+    {"data.serial", "Change serial"},
+    {"data.sgtinFormat", "Change format"},
+    {"data.companyPrefixLength", "Change company prefix length"},
+    {"data.resolver", "Change resolver"},
+    {"data.digitalLinkDomain", "Change Digital Link domain"},
+    {"data.rawText", "Change text"},
+    {"twoDSymbology", "Change 2D symbology"},
+    {"oneDSymbology", "Change 1D symbology"},
+    {"ecLevel", "Change error correction"},
+    {"dpi", "Change resolution"},
+    {"xDimensionMm", "Change X-dimension"},
+    {"barHeightMm", "Change bar height"},
+    {"application", "Change application"},
+    {"arrangement", "Change arrangement"},
+    {"labelGapMm", "Change gap"},
+    {"labelPaddingMm", "Change padding"},
+    {"batch.serial", "Change first serial"},
+    {"batchCount", "Change count"},
+    {"batchCopies", "Change copies"},
+    {"batchColumns", "Change columns"},
+    {"pageFormat", "Change page format"},
+    {"pageOrientation", "Change orientation"},
+    {"rulersOnScreen", "Switch rulers on screen"},
+    {"rulersInExports", "Switch rulers in exports"},
+    {"logoImagePath", "Pick logo"},
+    {"logo.on", "Switch logo"},
+    {"logo.size", "Change logo size"},
+    {"logo.sideMm", "Change logo size"},
+    {"label.wMm", "Change label width"},
+    {"label.hMm", "Change label height"},
+    {"label.title", "Change title"},
+    {"label.titleOn", "Switch title"},
+    {"label.hriOn", "Switch shared text"},
+    {"label.hriFontMm", "Change shared text size"},
+    {"label.frameShown", "Switch label frame"},
+    {"label.framePrinted", "Switch printed frame"},
+    {"label.snap", "Switch snapping"},
+    {"label.autoArrange", "Auto-arrange"},
+    {"label.background", "Pick background"},
+    {"label.removeBg", "Remove background"},
+    {"label.move.", "Move"},
+    {"label.resize.", "Resize"},
+    {"label.hide.", "Hide"},
+    {"label.show.", "Show"},
+    {".twoD", "2D symbol"},
+    {".oneD", "1D symbol"},
+    {".title", "title"},
+    {".hri", "shared text"},
+};
+
+const char* nameOf(const QString& key) {
+    for (const EditName& n : kEditNames) {
+        if (key == QLatin1String(n.key)) return n.name;
+    }
+    return nullptr;
+}
+
 int idForKey(const QString& key) {
     static QHash<QString, int> ids;
     auto it = ids.find(key);
@@ -103,6 +175,19 @@ StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
 
 StoreBridge::~StoreBridge() = default;
 
+QString StoreBridge::editName(const QString& editKey) {
+    if (const char* name = nameOf(editKey)) return QString::fromLatin1(name);
+    // "label.<verb>.<element>"
+    const qsizetype dot = editKey.lastIndexOf(u'.');
+    if (editKey.startsWith(QLatin1String("label.")) && dot > 6) {
+        const char* verb = nameOf(editKey.left(dot + 1));
+        const char* element = nameOf(editKey.mid(dot));
+        if (verb && element) return QStringLiteral("%1 %2").arg(QLatin1String(verb), QLatin1String(element));
+    }
+    return editKey.startsWith(QLatin1String("label")) ? QStringLiteral("Change label")
+                                                      : QStringLiteral("Change settings");
+}
+
 void StoreBridge::update(const QString& editKey, const std::function<AppSettings(const AppSettings&)>& fn) {
     auto beforeSettings = ws_.appController.snapshot();
     auto beforeLabel = ws_.labelSpec.snapshot();
@@ -120,8 +205,10 @@ void StoreBridge::mutateLabel(const QString& editKey, const std::function<void(L
 void StoreBridge::record(const QString& editKey, std::shared_ptr<const AppSettings> beforeSettings,
                          std::shared_ptr<const LabelSpec> beforeLabel) {
     if (restoring_) return;
-    undo_->push(
-        new SnapshotCommand(*this, idForKey(editKey), burst_, std::move(beforeSettings), std::move(beforeLabel)));
+    auto* step =
+        new SnapshotCommand(*this, idForKey(editKey), burst_, std::move(beforeSettings), std::move(beforeLabel));
+    step->setText(editName(editKey));
+    undo_->push(step);
 }
 
 void StoreBridge::restore(const AppSettings& settings, const LabelSpec& label) {

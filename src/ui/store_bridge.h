@@ -30,6 +30,13 @@ public:
     // with one key make one undo step, so a burst of typing in one field undoes at once.
     void update(const QString& editKey, const std::function<AppSettings(const AppSettings&)>& fn);
     void mutateLabel(const QString& editKey, const std::function<void(LabelSpec&)>& change);
+    // Ends the current undo step: the next edit starts a step of its own even under the same key (a
+    // drag that ended, one press of an arrow key, a field that lost the focus).
+    void closeStep() { ++burst_; }
+
+    // What an edit does, as the Edit menu names it after "Undo" and "Redo": "Change GTIN",
+    // "Move 2D symbol". Keys without a name of their own get a generic one.
+    static QString editName(const QString& editKey);
 
     // View state: kept out of the undo history and the dirty flag.
     void selectLabelElement(std::optional<std::string> key);

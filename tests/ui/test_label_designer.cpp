@@ -1,16 +1,22 @@
 // The label designer canvas, driven with the mouse the way a person lays out a label.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "core/compose/label_prepare.h"
 #include "core/state/workspace.h"
+#include "ui/controls/number_field.h"
+#include "ui/inputs_sections.h"
 #include "ui/store_bridge.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/views/label_designer.h"
@@ -20,6 +26,15 @@ namespace kavelo::ui {
 namespace {
 
 namespace lc = label_canvas;
+
+// Every rectangle of a layout, exactly, in a form a failure can show.
+std::string layoutText(const LabelSpec& spec) {
+    std::ostringstream text;
+    text.precision(17);
+    for (const auto& [key, r] : spec.el.entries())
+        text << key << ' ' << r.x << ' ' << r.y << ' ' << r.w << ' ' << r.h << "; ";
+    return text.str();
+}
 
 struct Fixture {
     explicit Fixture(AppMode mode = AppMode::twoD) : bridge(ws) {
@@ -39,6 +54,12 @@ struct Fixture {
     QPoint at(double xMm, double yMm) const {
         const QPointF p = designer.labelOrigin() + QPointF(xMm, yMm) * designer.scale();
         return p.toPoint();
+    }
+    QString undoText() const { return bridge.undoStack()->undoText(); }
+    int steps() const { return bridge.undoStack()->count(); }
+    void place(const std::string& key, const ElRect& r) {
+        ws.labelSpec.mutate([&](LabelSpec& s) { s.el.set(key, r); });
+        QApplication::processEvents();
     }
     const ElRect& stored(const std::string& key) const {
         const ElRect* r = ws.labelSpec.state().el.find(key);
@@ -79,6 +100,18 @@ TEST(LabelCanvasMath, PressPicksTheTopElementAndTheResizeCorner) {
     EXPECT_FALSE(lc::press(s, AppMode::combo, 22.4, 22.4, 10).resizing);  // 2.6 mm away
     EXPECT_TRUE(lc::press(s, AppMode::combo, 22.4, 22.4, 2).resizing);    // at 2 px/mm the 14 px are 7 mm
     EXPECT_FALSE(lc::press(s, AppMode::combo, 90, 45, 10).key.has_value());
+
+    // The selected element's handle wins over the element lying on it; elsewhere the top one does.
+    const lc::Press handle = lc::press(s, AppMode::combo, 24.5, 24.5, 10, std::string("twoD"));
+    EXPECT_EQ(handle.key, std::string("twoD"));
+    EXPECT_TRUE(handle.resizing);
+    s.el.set("hri", {20, 20, 60, 8});  // now over the 2D symbol's corner
+    EXPECT_EQ(lc::press(s, AppMode::combo, 24.5, 24.5, 10).key, std::string("hri")) << "nothing selected";
+    EXPECT_EQ(lc::press(s, AppMode::combo, 24.5, 24.5, 10, std::string("twoD")).key, std::string("twoD"));
+    EXPECT_EQ(lc::press(s, AppMode::combo, 22, 21, 10, std::string("twoD")).key, std::string("hri"))
+        << "inside the symbol but away from its handle";
+    EXPECT_EQ(lc::press(s, AppMode::twoD, 79.5, 24.5, 10, std::string("oneD")).key, std::string("hri"))
+        << "a selected element the mode hides has no handle";
 }
 
 TEST(LabelCanvasMath, DragMovesSnapsResizesAndClamps) {
@@ -120,6 +153,61 @@ TEST(LabelCanvasMath, DragMovesSnapsResizesAndClamps) {
     EXPECT_DOUBLE_EQ(lc::dragged({0, 0, 120, 10}, move, 30, 5, 90, 50, true).x, 0);
     // A label narrower than the minimum width never gives a negative one.
     EXPECT_GE(lc::dragged({2, 0, 1, 1}, resize, 3, 0, 1.5, 50, true).w, 0);
+}
+
+TEST(LabelCanvasMath, NudgesAndTypedFieldsStayInsideTheLabel) {
+    const ElRect r{30, 20, 20, 10};
+    struct Case {
+        const char* what;
+        ElRect got, want;
+    };
+    const Case cases[] = {
+        {"nudge", lc::nudged(r, 0.5, -1, 90, 50), {30.5, 19, 20, 10}},
+        {"nudge stops at the edge", lc::nudged(r, -40, 45, 90, 50), {0, 40, 20, 10}},
+        {"nudge by NaN", lc::nudged(r, NAN, 1, 90, 50), r},
+        {"x", lc::withField(r, lc::Field::x, 12.5, 90, 50), {12.5, 20, 20, 10}},
+        {"x past the right edge", lc::withField(r, lc::Field::x, 80, 90, 50), {70, 20, 20, 10}},
+        {"y below zero", lc::withField(r, lc::Field::y, -3, 90, 50), {30, 0, 20, 10}},
+        {"w", lc::withField(r, lc::Field::w, 25, 90, 50), {30, 20, 25, 10}},
+        {"w too wide", lc::withField(r, lc::Field::w, 500, 90, 50), {30, 20, 60, 10}},
+        {"w too small", lc::withField(r, lc::Field::w, 0.2, 90, 50), {30, 20, 3, 10}},
+        {"h", lc::withField(r, lc::Field::h, 4, 90, 50), {30, 20, 20, 4}},
+        {"infinite", lc::withField(r, lc::Field::w, INFINITY, 90, 50), r},
+        // A symbol (height over width 0.5) keeps its proportions and its bottom edge inside the label.
+        {"symbol w", lc::withField(r, lc::Field::w, 40, 90, 50, 0.5), {30, 20, 40, 20}},
+        {"symbol h", lc::withField(r, lc::Field::h, 15, 90, 50, 0.5), {30, 20, 30, 15}},
+        {"symbol too tall", lc::withField(r, lc::Field::w, 80, 90, 50, 0.5), {30, 20, 60, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(c.got.x, c.want.x, 1e-9);
+        EXPECT_NEAR(c.got.y, c.want.y, 1e-9);
+        EXPECT_NEAR(c.got.w, c.want.w, 1e-9);
+        EXPECT_NEAR(c.got.h, c.want.h, 1e-9);
+    }
+}
+
+TEST(StoreBridge, EditsAreNamedForUndoAndRedo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"data.gtin", "Change GTIN"},           {"data.serialize", "Switch serialization"},
+        {"label.move.twoD", "Move 2D symbol"},  {"label.resize.oneD", "Resize 1D symbol"},
+        {"label.hide.title", "Hide title"},     {"label.show.hri", "Show shared text"},
+        {"label.move.nothing", "Change label"}, {"someday.new", "Change settings"},
+    };
+    for (const auto& [key, name] : cases) EXPECT_EQ(StoreBridge::editName(key), QString::fromUtf8(name)) << key;
+
+    // The Edit menu's actions say what they undo and redo.
+    Workspace ws;
+    StoreBridge bridge(ws);
+    QAction* undo = bridge.undoStack()->createUndoAction(&bridge, "&Undo");
+    QAction* redo = bridge.undoStack()->createRedoAction(&bridge, "&Redo");
+    bridge.update("data.gtin", [](AppSettings s) {
+        s.data.gtin = "00614141123452";
+        return s;
+    });
+    EXPECT_EQ(undo->text().remove('&'), "Undo Change GTIN");
+    bridge.undoStack()->undo();
+    EXPECT_EQ(redo->text().remove('&'), "Redo Change GTIN");
 }
 
 TEST(LabelDesigner, DrawnLabelScansAsThePayloadAndItsLayoutIsWrittenBack) {
@@ -214,6 +302,163 @@ TEST(LabelDesigner, LabelTooSmallOrDataTooLongSaysItDoesNotFit) {
         f.show();
         EXPECT_EQ(f.designer.message(), QString::fromUtf8("Data does not fit \u2014 adjust the inputs"));
     }
+}
+
+// The QR code's corner handle lies under the shared text: dragging it resizes the selected QR code and
+// leaves the text alone.
+TEST(LabelDesigner, SelectedHandleWinsOverTheElementOverIt) {
+    Fixture f;
+    f.show();
+    f.place("twoD", {30, 12, 20, 20});
+    f.place("hri", {20, 28, 60, 8});
+    const ElRect text = f.stored("hri");
+    QWidget* canvas = f.designer.canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, f.at(33, 15));
+    ASSERT_EQ(f.ws.labelSelection.state(), std::optional<std::string>("twoD"));
+    const int before = f.steps();
+
+    QTest::mousePress(canvas, Qt::LeftButton, {}, f.at(49.6, 31.6));
+    QTest::mouseMove(canvas, f.at(53, 33));
+    QTest::mouseMove(canvas, f.at(55.3, 33));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, f.at(55.3, 33));
+
+    EXPECT_EQ(f.ws.labelSelection.state(), std::optional<std::string>("twoD"));
+    EXPECT_NEAR(f.stored("twoD").w, 25, 0.6);
+    EXPECT_DOUBLE_EQ(f.stored("twoD").h, f.stored("twoD").w);
+    EXPECT_DOUBLE_EQ(f.stored("twoD").x, 30);
+    EXPECT_TRUE(text.x == f.stored("hri").x && text.y == f.stored("hri").y && text.w == f.stored("hri").w)
+        << "the shared text did not move";
+    EXPECT_EQ(f.steps(), before + 1);
+    EXPECT_EQ(f.undoText(), "Resize 2D symbol");
+}
+
+// Without a mouse: Tab selects, arrows nudge by a dot (Shift: 1 mm), Delete hides; each one undo step.
+TEST(LabelDesigner, KeyboardSelectsNudgesAndHides) {
+    Fixture f(AppMode::combo);
+    f.bridge.update("dpi", [](AppSettings s) {
+        s.dpi = 600;
+        return s;
+    });
+    f.show();
+    f.place("twoD", {10, 12, 20, 20});
+    const LabelSpec start = f.ws.labelSpec.state();
+    QWidget* canvas = f.designer.canvas();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Tab);
+    EXPECT_EQ(f.ws.labelSelection.state(), std::optional<std::string>("title"));
+    QTest::keyClick(canvas, Qt::Key_Tab);
+    ASSERT_EQ(f.ws.labelSelection.state(), std::optional<std::string>("twoD"));
+    EXPECT_TRUE(canvas->hasFocus()) << "Tab walks the elements before it leaves the canvas";
+
+    const int before = f.steps();
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_NEAR(f.stored("twoD").x, 10 + 2 * 25.4 / 600, 1e-9) << "two dots at 600 dpi";
+    QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(canvas, Qt::Key_Up);
+    EXPECT_NEAR(f.stored("twoD").y, 13 - 25.4 / 600, 1e-9);
+    EXPECT_EQ(f.steps(), before + 4) << "every press undoes on its own";
+    EXPECT_EQ(f.undoText(), "Move 2D symbol");
+
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_FALSE(f.ws.labelSpec.state().twoDOn);
+    EXPECT_TRUE(f.ws.labelSpec.state().el.contains("twoD")) << "hidden, not forgotten";
+    EXPECT_EQ(f.ws.labelSelection.state(), std::nullopt);
+    EXPECT_EQ(f.undoText(), "Hide 2D symbol");
+    // The label now carries only its 1D symbol.
+    EXPECT_EQ(test::decodeImage(f.designer.canvas()->grab().toImage()), "]C1" + std::string("0180614141123458216789"));
+
+    // A hidden element comes back where it was with one click.
+    auto* show = f.designer.findChild<QPushButton*>("label.show.twoD");
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(test::shownInTree(show));
+    EXPECT_EQ(show->text(), "Show 2D symbol");
+    show->click();
+    EXPECT_TRUE(f.ws.labelSpec.state().twoDOn);
+    EXPECT_FALSE(test::shownInTree(show));
+    f.bridge.undoStack()->undo();  // the show
+    f.bridge.undoStack()->undo();  // the hide
+
+    // Undo walks back through every press to the layout as it was, exactly.
+    for (int i = 0; i < 4; ++i) f.bridge.undoStack()->undo();
+    const ElRect& back = f.stored("twoD");
+    const ElRect& was = *start.el.find("twoD");
+    EXPECT_TRUE(back.x == was.x && back.y == was.y && back.w == was.w && back.h == was.h);
+    EXPECT_TRUE(f.ws.labelSpec.state().twoDOn);
+}
+
+// The selected element's place and size are fields in mm; a typed value is one undo step.
+TEST(LabelDesigner, TypedPlaceAndSizeMoveAndResizeTheSelection) {
+    Fixture f;
+    f.show();
+    f.place("twoD", {30, 12, 20, 20});
+    NumberField* x = f.designer.field(lc::Field::x);
+    NumberField* w = f.designer.field(lc::Field::w);
+    EXPECT_FALSE(test::shownInTree(x)) << "nothing selected";
+    f.bridge.selectLabelElement("twoD");
+    ASSERT_TRUE(test::shownInTree(x));
+    EXPECT_EQ(x->value(), 30);
+    EXPECT_EQ(f.designer.field(lc::Field::h)->value(), 20);
+
+    const int before = f.steps();
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "12.5");
+    EXPECT_DOUBLE_EQ(f.stored("twoD").x, 30) << "applied when confirmed";
+    QTest::keyClick(x, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(f.stored("twoD").x, 12.5);
+    EXPECT_EQ(x->text(), "12.5") << "the typed text stays";
+    EXPECT_EQ(f.steps(), before + 1) << "the typing is one step";
+    EXPECT_EQ(f.undoText(), "Move 2D symbol");
+
+    w->setFocus();
+    w->selectAll();
+    QTest::keyClicks(w, "26");
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(f.stored("twoD").w, 26);
+    EXPECT_DOUBLE_EQ(f.stored("twoD").h, 26) << "a QR code stays square";
+    EXPECT_EQ(f.designer.field(lc::Field::h)->value(), 26);
+    EXPECT_EQ(f.steps(), before + 2);
+    EXPECT_EQ(f.undoText(), "Resize 2D symbol");
+
+    // Too wide for the label: the widest that fits, shown in the field.
+    w->selectAll();
+    QTest::keyClicks(w, "500");
+    QTest::keyClick(w, Qt::Key_Return);
+    const ElRect r = f.stored("twoD");
+    EXPECT_LE(r.y + r.h, 50 + 1e-9);
+    EXPECT_LE(r.x + r.w, 90 + 1e-9);
+    EXPECT_EQ(w->value(), std::round(r.w * 100) / 100);
+
+    f.bridge.undoStack()->undo();
+    f.bridge.undoStack()->undo();
+    EXPECT_DOUBLE_EQ(f.stored("twoD").w, 20);
+    f.bridge.undoStack()->undo();
+    EXPECT_DOUBLE_EQ(f.stored("twoD").x, 30);
+}
+
+// The designer switched off and on again keeps the layout the user made; undo brings back each state.
+TEST(LabelDesigner, SwitchingTheDesignerOffAndOnKeepsTheLayout) {
+    Fixture f;
+    inputs::WorkspaceSection section(f.bridge);
+    section.sync(f.ws.settings());
+    f.show();
+    f.place("twoD", {7, 13, 21, 21});
+    f.ws.labelSpec.mutate([](LabelSpec& s) { s.el.set("title", {2, 2, 40, 5}); });
+    const LabelSpec made = f.ws.labelSpec.state();
+    auto* labelOn = section.findChild<QCheckBox*>("labelOn");
+    ASSERT_NE(labelOn, nullptr);
+    ASSERT_TRUE(labelOn->isChecked());
+    labelOn->click();
+    EXPECT_FALSE(f.ws.settings().labelOn);
+    section.sync(f.ws.settings());
+    labelOn->click();
+    section.sync(f.ws.settings());
+    QApplication::processEvents();
+    EXPECT_TRUE(f.ws.settings().labelOn);
+    EXPECT_EQ(layoutText(f.ws.labelSpec.state()), layoutText(made)) << "the layout is the one the user made";
+    f.bridge.undoStack()->undo();
+    EXPECT_EQ(layoutText(f.ws.labelSpec.state()), layoutText(made));
 }
 
 }  // namespace

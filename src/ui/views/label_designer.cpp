@@ -1,8 +1,11 @@
 #include "ui/views/label_designer.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "render/element_painter.h"
 #include "render/image_file.h"
 #include "render/raster_renderer.h"
+#include "ui/inputs_widgets.h"
 #include "ui/theme.h"
 
 namespace kavelo::ui {
@@ -41,6 +45,32 @@ QString mm(double v, int decimals) {
     return QString::fromStdString(text::fixed(v, decimals));
 }
 
+bool sameRect(const ElRect& a, const ElRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// The elements in the order Tab visits them: top to bottom as the automatic layout places them.
+constexpr const char* kTabOrder[] = {"title", "twoD", "oneD", "hri"};
+
+// Whether the mode has a place for the element at all (a 1D symbol has none in a 2D mode).
+bool modeHas(const std::string& key, AppMode mode) {
+    if (key == "twoD") return use2D(mode);
+    if (key == "oneD") return use1D(mode);
+    return true;
+}
+
+struct FieldInfo {
+    label_canvas::Field field;
+    const char* caption;
+    const char* accessibleName;
+};
+constexpr FieldInfo kFields[] = {
+    {label_canvas::Field::x, "X", "X (mm)"},
+    {label_canvas::Field::y, "Y", "Y (mm)"},
+    {label_canvas::Field::w, "W", "Width (mm)"},
+    {label_canvas::Field::h, "H", "Height (mm)"},
+};
+
 }  // namespace
 
 class LabelDesigner::Canvas : public QWidget {
@@ -48,7 +78,7 @@ public:
     explicit Canvas(LabelDesigner& owner) : QWidget(&owner), owner_(owner) {
         setAccessibleName(QStringLiteral("Label canvas"));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::ClickFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setMinimumSize(120, 90);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
@@ -57,6 +87,32 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         owner_.paintCanvas(painter, rect());
+        if (hasFocus()) {
+            // Keys act on the canvas only while it has the focus: say so around its edge.
+            painter.setPen(QPen(theme::accent(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+    }
+    bool event(QEvent* event) override {
+        // Tab walks through the elements before it leaves the canvas.
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool back = key->key() == Qt::Key_Backtab;
+            if ((key->key() == Qt::Key_Tab || back) &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+                owner_.selectNext(back))
+                return true;
+        }
+        return QWidget::event(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -69,10 +125,7 @@ protected:
         if (event->button() == Qt::LeftButton) owner_.release();
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            owner_.release();
-            return;
-        }
+        if (owner_.keyPress(event)) return;
         QWidget::keyPressEvent(event);
     }
     void resizeEvent(QResizeEvent*) override { update(); }
@@ -91,12 +144,75 @@ LabelDesigner::LabelDesigner(StoreBridge& bridge, QWidget* parent) : QWidget(par
     placedSize_->setAccessibleName(QStringLiteral("Placed size"));
     placedSize_->setAlignment(Qt::AlignHCenter);
     placedSize_->setWordWrap(true);
+
+    // The selected element's place and size, typed in mm.
+    fieldRow_ = new QWidget(this);
+    fieldRow_->setAccessibleName(QStringLiteral("Selected element"));
+    auto* fieldLayout = new inputs::FlowLayout(fieldRow_, 10, 4);
+    fieldLayout->setContentsMargins(8, 4, 8, 0);
+    for (const FieldInfo& info : kFields) {
+        auto* box = new QWidget(fieldRow_);
+        auto* boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        boxLayout->setSpacing(4);
+        auto* caption = new QLabel(QString::fromLatin1(info.caption), box);
+        auto* field = new NumberField(box);
+        field->setObjectName(QStringLiteral("label.field.") + QString::fromLatin1(info.caption).toLower());
+        field->setAccessibleName(QString::fromLatin1(info.accessibleName));
+        field->setSuffix(QStringLiteral("mm"));
+        field->setFixedWidth(88);
+        caption->setBuddy(field);
+        boxLayout->addWidget(caption);
+        boxLayout->addWidget(field);
+        fieldLayout->addWidget(box);
+        fields_[static_cast<int>(info.field)] = field;
+        const label_canvas::Field which = info.field;
+        // A typed value applies when it is confirmed (Return, or leaving the field), as one undo step:
+        // applied on each keystroke, the "2" of "26" would be a 2 mm square clamped to the minimum.
+        connect(field, &NumberField::edited, this, [this, which](double v) { pending_[static_cast<int>(which)] = v; });
+        connect(field, &QLineEdit::editingFinished, this, [this, which] {
+            const std::optional<double> v = std::exchange(pending_[static_cast<int>(which)], std::nullopt);
+            if (!v) return;
+            bridge_.closeStep();
+            editField(which, *v);
+            bridge_.closeStep();
+        });
+    }
+    fieldRow_->setVisible(false);
+
+    // A hidden element comes back at its place.
+    showRow_ = new QWidget(this);
+    auto* showLayout = new inputs::FlowLayout(showRow_, 8, 4);
+    showLayout->setContentsMargins(8, 0, 8, 0);
+    for (const char* key : kTabOrder) {
+        const QString editKey = QStringLiteral("label.show.") + QString::fromLatin1(key);
+        auto* button = new QPushButton(StoreBridge::editName(editKey), showRow_);
+        button->setObjectName(editKey);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        showLayout->addWidget(button);
+        showButtons_.emplace_back(key, button);
+        connect(button, &QPushButton::clicked, this, [this, key = std::string(key), editKey] {
+            bridge_.closeStep();
+            bridge_.mutateLabel(editKey, [&key](LabelSpec& l) { l.setOn(key, true); });
+            bridge_.closeStep();
+            bridge_.selectLabelElement(key);
+            canvas_->setFocus();
+        });
+    }
+    showRow_->setVisible(false);
+
     layout->addWidget(canvas_, 1);
+    layout->addWidget(fieldRow_);
     layout->addWidget(placedSize_);
+    layout->addWidget(showRow_);
 
     connect(&bridge_, &StoreBridge::settingsChanged, this, &LabelDesigner::refresh);
     connect(&bridge_, &StoreBridge::labelSpecChanged, this, &LabelDesigner::refresh);
-    connect(&bridge_, &StoreBridge::labelSelectionChanged, canvas_, qOverload<>(&QWidget::update));
+    connect(&bridge_, &StoreBridge::labelSelectionChanged, this, [this] {
+        updateFields();
+        canvas_->update();
+    });
     refresh();
 }
 
@@ -117,6 +233,18 @@ QPointF LabelDesigner::labelOrigin() const {
 
 QString LabelDesigner::placedSizeText() const {
     return placedSize_->text();
+}
+
+NumberField* LabelDesigner::field(label_canvas::Field which) const {
+    return fields_[static_cast<int>(which)];
+}
+
+QString LabelDesigner::moveKey(const std::string& element) {
+    return QStringLiteral("label.move.") + QString::fromStdString(element);
+}
+
+QString LabelDesigner::resizeKey(const std::string& element) {
+    return QStringLiteral("label.resize.") + QString::fromStdString(element);
 }
 
 QPointF LabelDesigner::toMm(QPointF pos) const {
@@ -144,6 +272,8 @@ void LabelDesigner::refresh() {
 
     const auto finish = [this] {
         updatePlacedSize();
+        updateFields();
+        updateShowButtons();
         canvas_->update();
     };
     if (!(std::isfinite(spec.wMm) && std::isfinite(spec.hMm) && spec.wMm > 0 && spec.hMm > 0)) {
@@ -151,7 +281,7 @@ void LabelDesigner::refresh() {
         return finish();
     }
     try {
-        texts_ = labelTextsFor(settings_);
+        texts_ = labelTextsFor(settings_, spec);
     } catch (const Error& e) {
         // An identifier the data source cannot build: nothing on the label can be drawn from it.
         message_ = kDoesNotFit + QStringLiteral("\n") + QString::fromUtf8(e.what());
@@ -221,7 +351,13 @@ void LabelDesigner::writeBackArranged() {
     // reached. Later edits take this layout as their "before", so undo still returns to it.
     if (holder.snapshot() != arrangedFrom_) return;
     arrangedFrom_.reset();
+    // The arrangement is drawn from the symbols, not made by the person: it leaves the project as
+    // saved or edited as it was (one change, so the title never shows "edited" in between).
+    Workspace& ws = bridge_.workspace();
+    const ProjectMeta meta = ws.projectMeta.state();
+    ChangeQueue::Batch change(ws.changes());
     holder.replace(drawn_.clone());
+    if (!meta.dirty) ws.projectMeta.replace(meta);
 }
 
 void LabelDesigner::updatePlacedSize() {
@@ -333,43 +469,186 @@ void LabelDesigner::paintCanvas(QPainter& painter, const QRect& area) {
 void LabelDesigner::pressAt(QPointF pos) {
     if (!message_.isEmpty()) return;
     const QPointF p = toMm(pos);
-    drag_ = label_canvas::press(drawn_, settings_.mode, p.x(), p.y(), scale());
-    ++dragCount_;
-    if (bridge_.workspace().labelSelection.state() != drag_.key) bridge_.selectLabelElement(drag_.key);
+    const auto& selected = bridge_.workspace().labelSelection.state();
+    drag_ = label_canvas::press(drawn_, settings_.mode, p.x(), p.y(), scale(), selected);
+    bridge_.closeStep();  // a drag never merges with the edit before it
+    if (selected != drag_.key) bridge_.selectLabelElement(drag_.key);
 }
 
 void LabelDesigner::dragTo(QPointF pos) {
     if (!drag_.key || !message_.isEmpty()) return;
     const std::string key = *drag_.key;
-    const LabelSpec& current = bridge_.labelSpec();
-    const ElRect* stored = current.el.find(key);
-    if (!stored) return;
-    // The heights the user sees: a symbol's follows its width by the aspect rule.
-    LabelSpec corrected = current.clone();
-    applyLabelAspect(corrected, natural_);
-    const ElRect base = *corrected.el.find(key);
+    const ElRect* shown = drawn_.el.find(key);
+    if (!shown) return;
     const QPointF p = toMm(pos);
-    ElRect next = label_canvas::dragged(base, drag_, p.x(), p.y(), current.wMm, current.hMm, current.snap);
+    ElRect next = label_canvas::dragged(*shown, drag_, p.x(), p.y(), drawn_.wMm, drawn_.hMm, drawn_.snap);
     if (drag_.resizing && isSymbolKey(key)) {
         LabelSpec probe;
         probe.el.set(key, next);
         applyLabelAspect(probe, natural_);
         next = *probe.el.find(key);
     }
-    const bool same = next.x == stored->x && next.y == stored->y && next.w == stored->w && next.h == stored->h;
-    if (same) return;
-    // Two keys taken in turn: one drag merges into one undo step, and the next drag never merges with it.
-    const QString editKey = dragCount_ % 2 ? QStringLiteral("label.drag.a") : QStringLiteral("label.drag.b");
-    const LabelNaturalSizes natural = natural_;
-    bridge_.mutateLabel(editKey, [&](LabelSpec& s) {
-        // The symbols' heights are written back as drawn, so the stored layout is the one on screen.
-        applyLabelAspect(s, natural);
-        s.el.set(key, next);
-    });
+    if (sameRect(next, *shown)) return;
+    setRect(drag_.resizing ? resizeKey(key) : moveKey(key), key, next);
 }
 
 void LabelDesigner::release() {
+    if (drag_.key) bridge_.closeStep();
     drag_ = {};
+}
+
+void LabelDesigner::setRect(const QString& editKey, const std::string& key, const ElRect& rect) {
+    const LabelNaturalSizes natural = natural_;
+    const ElMap drawn = drawn_.el;
+    const AppMode mode = settings_.mode;
+    bridge_.mutateLabel(editKey, [&](LabelSpec& s) {
+        // The layout on screen is the one edited, even before an automatic one has been written back.
+        if (labelNeedsArrange(s, mode)) s.el = drawn;
+        // The symbols' heights are written back as drawn, so the stored layout is the one on screen.
+        applyLabelAspect(s, natural);
+        s.el.set(key, rect);
+    });
+}
+
+std::optional<std::string> LabelDesigner::selectedShown() const {
+    const auto& selected = bridge_.workspace().labelSelection.state();
+    if (!selected || !message_.isEmpty() || !labelElementShown(drawn_, *selected, settings_.mode) ||
+        !drawn_.el.contains(*selected))
+        return std::nullopt;
+    return selected;
+}
+
+std::optional<double> LabelDesigner::aspectOf(const std::string& key) const {
+    const std::optional<SizeMm>& n = key == "twoD" ? natural_.twoD : key == "oneD" ? natural_.oneD : std::nullopt;
+    if (!n || !(n->w > 0) || !(n->h > 0)) return std::nullopt;
+    return n->h / n->w;
+}
+
+bool LabelDesigner::keyPress(QKeyEvent* event) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    // One dot at the print resolution, or a millimetre with Shift.
+    const double step = shift ? 1.0 : 25.4 / settings_.safeDpi();
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (drag_.key) {
+                release();
+            } else if (bridge_.workspace().labelSelection.state()) {
+                bridge_.selectLabelElement(std::nullopt);
+            } else {
+                return false;
+            }
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            if (!selectedShown() || drag_.key) return false;
+            const int k = event->key();
+            nudge(k == Qt::Key_Left    ? -step
+                  : k == Qt::Key_Right ? step
+                                       : 0,
+                  k == Qt::Key_Up     ? -step
+                  : k == Qt::Key_Down ? step
+                                      : 0);
+            return true;
+        }
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            if (!selectedShown() || drag_.key) return false;
+            hideSelected();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool LabelDesigner::selectNext(bool backwards) {
+    if (!message_.isEmpty() || drag_.key) return false;
+    std::vector<std::string> order;
+    for (const char* key : kTabOrder) {
+        if (labelElementShown(drawn_, key, settings_.mode) && drawn_.el.contains(key)) order.emplace_back(key);
+    }
+    if (backwards) std::reverse(order.begin(), order.end());
+    const auto& selected = bridge_.workspace().labelSelection.state();
+    auto it = order.begin();
+    if (selected) {
+        it = std::find(order.begin(), order.end(), *selected);
+        // Past the last element the focus moves on, and the selection with it.
+        if (it != order.end())
+            ++it;
+        else
+            it = order.begin();
+    }
+    if (it == order.end()) {
+        if (selected) bridge_.selectLabelElement(std::nullopt);
+        return false;
+    }
+    bridge_.selectLabelElement(*it);
+    return true;
+}
+
+void LabelDesigner::nudge(double dxMm, double dyMm) {
+    const auto key = selectedShown();
+    if (!key) return;
+    const ElRect& shown = *drawn_.el.find(*key);
+    const ElRect next = label_canvas::nudged(shown, dxMm, dyMm, drawn_.wMm, drawn_.hMm);
+    if (sameRect(next, shown)) return;
+    bridge_.closeStep();
+    setRect(moveKey(*key), *key, next);
+    bridge_.closeStep();
+}
+
+void LabelDesigner::hideSelected() {
+    const auto key = selectedShown();
+    if (!key) return;
+    const ElMap drawn = drawn_.el;
+    const AppMode mode = settings_.mode;
+    bridge_.closeStep();
+    // The switch goes off and the rectangle stays, so the element comes back where it was.
+    bridge_.mutateLabel(QStringLiteral("label.hide.") + QString::fromStdString(*key), [&](LabelSpec& s) {
+        if (labelNeedsArrange(s, mode)) s.el = drawn;
+        s.setOn(*key, false);
+    });
+    bridge_.closeStep();
+    bridge_.selectLabelElement(std::nullopt);
+}
+
+void LabelDesigner::editField(label_canvas::Field which, double value) {
+    const auto key = selectedShown();
+    if (!key) return;
+    const ElRect& shown = *drawn_.el.find(*key);
+    const ElRect next = label_canvas::withField(shown, which, value, drawn_.wMm, drawn_.hMm, aspectOf(*key));
+    const bool moves = which == label_canvas::Field::x || which == label_canvas::Field::y;
+    if (!sameRect(next, shown)) setRect(moves ? moveKey(*key) : resizeKey(*key), *key, next);
+    // A value the label cannot take shows what was stored instead.
+    updateFields();
+}
+
+void LabelDesigner::updateFields() {
+    const auto key = selectedShown();
+    fieldRow_->setVisible(key.has_value());
+    if (!key) {
+        for (auto& p : pending_) p.reset();
+        return;
+    }
+    const ElRect& r = *drawn_.el.find(*key);
+    const double values[] = {r.x, r.y, r.w, r.h};
+    for (int i = 0; i < 4; ++i) {
+        // Hundredths of a millimetre, except in the field being typed in, which keeps what was typed.
+        if (pending_[i]) continue;
+        NumberField* f = fields_[i];
+        f->setValue(f->hasFocus() ? values[i] : std::round(values[i] * 100) / 100);
+    }
+}
+
+void LabelDesigner::updateShowButtons() {
+    bool any = false;
+    for (const auto& [key, button] : showButtons_) {
+        const bool hidden = message_.isEmpty() && modeHas(key, settings_.mode) && !drawn_.on(key);
+        button->setVisible(hidden);
+        any = any || hidden;
+    }
+    showRow_->setVisible(any);
 }
 
 }  // namespace kavelo::ui

@@ -8,18 +8,23 @@
 
 #include "core/sizing/symbol_image.h"
 #include "core/symbols/barcode_factory.h"
+#include "ui/controls/number_field.h"
 #include "ui/store_bridge.h"
 #include "ui/views/label_designer_math.h"
 
 class QLabel;
+class QPushButton;
 
 namespace kavelo::ui {
 
 // The label designer canvas: the current layout drawn at a screen scale with live symbols (painted by
 // the same routine as the label exports, at the largest whole-pixel module that fits each rectangle),
 // where a press selects an element, a drag moves it and a drag from its bottom-right corner changes
-// its width. Edits go through the bridge (one undo step per drag); the selection is view state.
-// Under the canvas a line tells, for each placed symbol, the module it prints at the workspace's dpi.
+// its width. Without a mouse, Tab selects the elements in turn, the arrow keys nudge the selected one
+// by a dot at the print resolution (Shift: 1 mm) and Delete hides it; its x, y, width and height are
+// fields under the canvas. Edits go through the bridge, one undo step per drag, key press or field;
+// the selection is view state. Under the canvas a line tells, for each placed symbol, the module it
+// prints at the workspace's dpi, and a button brings back each element that was hidden.
 class LabelDesigner : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +38,12 @@ public:
     QPointF labelOrigin() const;
     QString message() const { return message_; }
     QString placedSizeText() const;
+    // The selected element's x, y, width and height in mm (hidden while nothing is selected).
+    NumberField* field(label_canvas::Field which) const;
+
+    // What the designer's edits of an element are called in the undo history, by element key.
+    static QString moveKey(const std::string& element);
+    static QString resizeKey(const std::string& element);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,16 +63,31 @@ private:
 
     void refresh();
     void updatePlacedSize();
+    void updateFields();
+    void updateShowButtons();
+    void editField(label_canvas::Field which, double value);
+    bool keyPress(QKeyEvent* event);
+    bool selectNext(bool backwards);
+    void nudge(double dxMm, double dyMm);
+    void hideSelected();
+    std::optional<std::string> selectedShown() const;
+    std::optional<double> aspectOf(const std::string& key) const;
     void writeBackArranged();
     void paintCanvas(QPainter& painter, const QRect& area);
     void pressAt(QPointF pos);
     void dragTo(QPointF pos);
     void release();
+    void setRect(const QString& editKey, const std::string& key, const ElRect& rect);
     QPointF toMm(QPointF pos) const;
 
     StoreBridge& bridge_;
     Canvas* canvas_;
     QLabel* placedSize_;
+    QWidget* fieldRow_;
+    NumberField* fields_[4] = {};
+    std::optional<double> pending_[4];  // typed into a field, not yet confirmed
+    QWidget* showRow_;
+    std::vector<std::pair<std::string, QPushButton*>> showButtons_;
 
     // What the last refresh prepared for drawing.
     QString message_;
@@ -78,7 +104,6 @@ private:
 
     // The drag in progress.
     label_canvas::Press drag_;
-    int dragCount_ = 0;
 };
 
 }  // namespace kavelo::ui

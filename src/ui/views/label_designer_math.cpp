@@ -21,15 +21,26 @@ std::optional<std::string> hitTest(const LabelSpec& drawn, AppMode mode, double 
     return std::nullopt;
 }
 
-Press press(const LabelSpec& drawn, AppMode mode, double px, double py, double scalePxPerMm) {
-    Press p;
-    p.key = hitTest(drawn, mode, px, py);
-    if (!p.key) return p;
-    const ElRect& r = *drawn.el.find(*p.key);
+Press press(const LabelSpec& drawn, AppMode mode, double px, double py, double scalePxPerMm,
+            const std::optional<std::string>& selected) {
     const double t = std::max(14 / scalePxPerMm, 2.5);
-    p.resizing = std::abs(px - (r.x + r.w)) <= t && std::abs(py - (r.y + r.h)) <= t;
-    p.grabX = px - r.x;
-    p.grabY = py - r.y;
+    const auto onHandle = [&](const ElRect& r) {
+        return std::abs(px - (r.x + r.w)) <= t && std::abs(py - (r.y + r.h)) <= t;
+    };
+    Press p;
+    // The selected element shows its handle on top of everything, so a press there resizes it.
+    const ElRect* chosen = selected && labelElementShown(drawn, *selected, mode) ? drawn.el.find(*selected) : nullptr;
+    if (chosen && onHandle(*chosen)) {
+        p.key = selected;
+        p.resizing = true;
+    } else {
+        p.key = hitTest(drawn, mode, px, py);
+        if (!p.key) return p;
+        chosen = drawn.el.find(*p.key);
+        p.resizing = onHandle(*chosen);
+    }
+    p.grabX = px - chosen->x;
+    p.grabY = py - chosen->y;
     return p;
 }
 
@@ -55,6 +66,49 @@ ElRect dragged(const ElRect& r, const Press& p, double px, double py, double wMm
     if (std::abs(ny + r.h - hMm) < kSnapMm) ny = hMm - r.h;
     out.x = std::clamp(nx, 0.0, std::max(wMm - r.w, 0.0));
     out.y = std::clamp(ny, 0.0, std::max(hMm - r.h, 0.0));
+    return out;
+}
+
+}  // namespace kavelo::ui::label_canvas
+
+namespace kavelo::ui::label_canvas {
+
+ElRect nudged(const ElRect& r, double dx, double dy, double wMm, double hMm) {
+    ElRect out = r;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return out;
+    out.x = std::clamp(r.x + dx, 0.0, std::max(wMm - r.w, 0.0));
+    out.y = std::clamp(r.y + dy, 0.0, std::max(hMm - r.h, 0.0));
+    return out;
+}
+
+ElRect withField(const ElRect& r, Field field, double value, double wMm, double hMm, std::optional<double> aspect) {
+    ElRect out = r;
+    if (!std::isfinite(value)) return out;
+    if (aspect && !(std::isfinite(*aspect) && *aspect > 0)) aspect.reset();
+    switch (field) {
+        case Field::x:
+            out.x = std::clamp(value, 0.0, std::max(wMm - r.w, 0.0));
+            return out;
+        case Field::y:
+            out.y = std::clamp(value, 0.0, std::max(hMm - r.h, 0.0));
+            return out;
+        case Field::w:
+        case Field::h:
+            break;
+    }
+    // Sizes grow from the top-left corner up to the label's right and bottom edges.
+    const double roomW = std::max(wMm - r.x, 0.0);
+    const double roomH = std::max(hMm - r.y, 0.0);
+    if (aspect) {
+        const double asked = field == Field::w ? value : value / *aspect;
+        const double most = std::min(roomW, roomH / *aspect);
+        out.w = std::clamp(asked, std::min(kMinWidthMm, most), most);
+        out.h = out.w * *aspect;
+    } else if (field == Field::w) {
+        out.w = std::clamp(value, std::min(kMinWidthMm, roomW), roomW);
+    } else {
+        out.h = std::clamp(value, std::min(kMinWidthMm, roomH), roomH);
+    }
     return out;
 }
 

@@ -34,10 +34,24 @@ struct Press {
 };
 
 // What a press at (px, py) mm starts on a label drawn at `scalePxPerMm`: a drag of the hit element,
-// and a resize when the press is within max(14 px, 2.5 mm) of its bottom-right corner.
-Press press(const LabelSpec& drawn, AppMode mode, double px, double py, double scalePxPerMm);
+// and a resize when the press is within max(14 px, 2.5 mm) of its bottom-right corner. The handle of
+// the selected element wins over any element that lies over it.
+Press press(const LabelSpec& drawn, AppMode mode, double px, double py, double scalePxPerMm,
+            const std::optional<std::string>& selected = std::nullopt);
 
 // The rectangle after the pointer moved to (px, py) mm during a drag that started with `p`.
 ElRect dragged(const ElRect& r, const Press& p, double px, double py, double wMm, double hMm, bool snap);
+
+// The rectangle moved by (dx, dy) mm, kept inside the label.
+ElRect nudged(const ElRect& r, double dx, double dy, double wMm, double hMm);
+
+enum class Field { x, y, w, h };
+
+// The rectangle with one field typed in (mm), kept inside the label: a position moves it, a size
+// resizes it from its top-left corner (never below kMinWidthMm, unless the label is smaller). With an
+// `aspect` (height over width, a symbol's) width and height follow each other. A value that is not a
+// finite number changes nothing.
+ElRect withField(const ElRect& r, Field field, double value, double wMm, double hMm,
+                 std::optional<double> aspect = std::nullopt);
 
 }  // namespace kavelo::ui::label_canvas
