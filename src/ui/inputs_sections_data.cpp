@@ -118,9 +118,8 @@ WorkspaceSection::WorkspaceSection(StoreBridge& bridge) : SettingsSection(QStrin
 
 void WorkspaceSection::setLabelDesigner(bool on) {
     const QString key = QStringLiteral("labelOn");
+    // The layout stays as the user made it: switching the designer off and on again loses nothing.
     edit(key, [on](AppSettings& s) { s.labelOn = on; });
-    // A label switched on is arranged afresh around the current symbols rather than around old places.
-    if (on) bridge_.mutateLabel(key, [](LabelSpec& l) { l.el.clear(); });
     bridge_.selectLabelElement(std::nullopt);
 }
 

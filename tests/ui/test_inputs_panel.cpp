@@ -482,7 +482,7 @@ TEST_F(InputsPanelTest, UntickingSerializationLeavesSerialModesAndEpcFormatsInOn
     EXPECT_TRUE(s().data.serialize);
 }
 
-TEST_F(InputsPanelTest, LabelDesignerTickArrangesAfreshAndClearsTheSelection) {
+TEST_F(InputsPanelTest, LabelDesignerTickKeepsTheLayoutAndClearsTheSelection) {
     auto placeAndSelect = [&] {
         ws.labelSpec.mutate([](LabelSpec& l) { l.el.set("twoD", ElRect{1, 2, 20, 20}); });
         bridge.selectLabelElement("twoD");
@@ -491,7 +491,7 @@ TEST_F(InputsPanelTest, LabelDesignerTickArrangesAfreshAndClearsTheSelection) {
     const int before = undoSteps();
     click("labelOn");
     EXPECT_TRUE(s().labelOn);
-    EXPECT_TRUE(bridge.labelSpec().el.empty());
+    EXPECT_EQ(bridge.labelSpec().el.size(), 1u) << "the layout the user made stays";
     EXPECT_FALSE(ws.labelSelection.state().has_value());
     EXPECT_EQ(undoSteps(), before + 1);
 
