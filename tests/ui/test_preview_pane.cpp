@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -11,13 +13,19 @@
 #include <fstream>
 
 #include "core/sizing/dpi.h"
+#include "core/sizing/sizer.h"
 #include "core/state/workspace.h"
+#include "render/export_commands.h"
+#include "render/label_renderer.h"
 #include "render/raster_renderer.h"
+#include "render/scan_reader.h"
 #include "support/test_support.h"
 #include "ui/controls/page_tabs.h"
+#include "ui/screen_scale.h"
 #include "ui/store_bridge.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/theme.h"
+#include "ui/views/paper_view.h"
 #include "ui/views/preview_batch.h"
 #include "ui/views/preview_pane.h"
 #include "ui/views/preview_symbol.h"
@@ -32,20 +40,12 @@ namespace {
 
 using preview::BatchGeometry;
 
-// One pass of the decoder over the image, restricted to matrix or to linear formats: ZXing-C++ 1.4
-// asserts when it compares several linear results of one image, so the two kinds are read apart.
+// What a scanner aimed at the preview reads first, of matrix or of linear symbols: the project's own
+// reader over ZXing-C++, which also reads a symbol whose printed rulers stand at its quiet zone.
 std::string scan(const QImage& image, bool matrix) {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                          static_cast<int>(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setFormats(matrix ? (ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix)
-                            : ZXing::BarcodeFormat::LinearCodes);
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    if (!r.isValid()) return {};
-    const std::string id = r.symbologyIdentifier();
-    return (id == "]C1" || id == "]d2" || id == "]Q3") ? id + r.text() : r.text();
+    for (const ScanRead& read : ScanReader::read(image))
+        if (read.twoD == matrix) return read.reported();
+    return {};
 }
 
 // What a scanner reads from the printed symbol of this configuration: the screen must agree with it.
@@ -159,10 +159,13 @@ TEST(PreviewPaneTest, ShowsTheEncodersErrorInPlaceOfASymbolItRejects) {
     s.data.rawText = "caf\u00e9 \u00fc";  // Code 39 has no lower case nor accents
     Fixture f(s);
     EXPECT_TRUE(f.pane.message().isEmpty());
-    ASSERT_TRUE(f.pane.symbolView()->hasError());
-    EXPECT_FALSE(f.pane.symbolView()->error().isEmpty());
-    // The rest of the view is drawn as usual: the caption is still there.
-    EXPECT_TRUE(test::shownInTree(f.pane.captionView()));
+    // The export's own reason, in place of the picture.
+    EXPECT_TRUE(f.pane.inlineError().contains("Code 39")) << f.pane.inlineError().toStdString();
+    EXPECT_FALSE(test::shownInTree(f.pane.paperView()));
+
+    f.edit([](AppSettings& next) { next.data.rawText = "CAFE 42"; });
+    EXPECT_TRUE(f.pane.inlineError().isEmpty());
+    EXPECT_TRUE(test::shownInTree(f.pane.paperView()));
 }
 
 // --- grab and decode ---------------------------------------------------------------------------
@@ -367,52 +370,153 @@ TEST(PreviewPaneTest, BatchScaleAndRulersFollowTheRun) {
     EXPECT_DOUBLE_EQ(f.pane.batchView()->geometry().scale, 320 / linear.oneDSize->physical.widthMm);
 }
 
-// --- single view details ------------------------------------------------------------------------
+// --- one picture for the screen and the paper ----------------------------------------------------
 
-TEST(PreviewPaneTest, SingleViewRulersUseEachAxisScale) {
-    Fixture f(withMode(AppMode::oneD));
-    const auto size = *f.ws.singleSize.get();
-    ASSERT_TRUE(size.has_value());
-    EXPECT_DOUBLE_EQ(f.pane.horizontalRuler()->pxPerMm(), 320 / size->physical.widthMm);
-    EXPECT_DOUBLE_EQ(f.pane.verticalRuler()->pxPerMm(), 120 / size->physical.heightMm);
-    EXPECT_DOUBLE_EQ(f.pane.horizontalRuler()->length(), 320);
+// Where a decoder finds a symbol in an image: its left and right edges in pixels (quiet zones
+// excluded), or nothing.
+struct Found {
+    std::string text;
+    double left = 0, right = 0;
+    double width() const { return right - left; }
+};
+std::optional<Found> locate(const QImage& image, bool matrix) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                          static_cast<int>(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    hints.setFormats(matrix ? (ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix)
+                            : ZXing::BarcodeFormat::LinearCodes);
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    if (!r.isValid()) return std::nullopt;
+    const auto& p = r.position();
+    double left = p[0].x, right = p[0].x;
+    for (int i = 1; i < 4; ++i) {
+        left = std::min<double>(left, p[i].x);
+        right = std::max<double>(right, p[i].x);
+    }
+    // A matrix position runs through the outer modules' corners; a linear one from the first bar's
+    // left edge to the last bar's last pixel.
+    return Found{r.text(), left, right + (matrix ? 0 : 1)};
+}
+
+double moduleMmOf(const EncodeConfig& config) {
+    return static_cast<double>(Dpi::moduleDots(config.xDimensionMm, config.dpi)) / config.dpi * 25.4;
+}
+
+// The screen scale a calibration stores, for a screen that reports nothing trustworthy.
+struct Calibrated {
+    explicit Calibrated(const QScreen* screen, double pxPerMm) : screen(screen) {
+        EXPECT_TRUE(ScreenScale::calibrate(screen, pxPerMm));
+    }
+    ~Calibrated() { ScreenScale::forget(screen); }
+    const QScreen* screen;
+};
+
+TEST(PreviewPaneTest, SymbolsAreDrawnAtTheirPrintedSizeAtActualSizeAndAt100Percent) {
+    QStandardPaths::setTestModeEnabled(true);
+    for (const AppMode mode : {AppMode::twoD, AppMode::oneD, AppMode::combo}) {
+        SCOPED_TRACE(std::string(name(mode)));
+        AppSettings s = withMode(mode);
+        s.rulersInExports = false;
+        Fixture f(s, {1400, 1000});
+        const Calibrated calibration(f.pane.screen(), 4.0);  // 101.6 dpi
+        std::vector<EncodeConfig> configs;
+        if (mode == AppMode::combo) {
+            const auto label = f.ws.combinedLabel.get();
+            ASSERT_TRUE(label->has_value());
+            configs = {(*label)->twoD, (*label)->oneD};
+        } else {
+            configs = {f.ws.settings().singleConfig()};
+        }
+        for (const bool actual : {true, false}) {
+            SCOPED_TRACE(actual ? "actual size" : "100 %");
+            if (actual) {
+                f.pane.showActualSize();
+                EXPECT_EQ(f.pane.zoomText(), "Actual size \u00B7 calibrated");
+                EXPECT_DOUBLE_EQ(f.pane.pxPerMm(), 4.0);
+            } else {
+                f.pane.setZoom(1);
+                EXPECT_EQ(f.pane.zoomText(), "100%");
+            }
+            settle();
+            const double ppm = f.pane.pxPerMm();
+            const QImage shot = f.pane.paperView()->grab().toImage();
+            std::vector<double> widths;
+            for (const EncodeConfig& config : configs) {
+                const bool matrix = is2D(config.symbology);
+                const auto found = locate(shot, matrix);
+                ASSERT_TRUE(found.has_value()) << "no symbol at " << ppm << " px/mm";
+                const auto size = Sizer::compute(config);
+                const double printedMm = size.modulesWide * moduleMmOf(config);
+                EXPECT_NEAR(found->width(), printedMm * ppm, 1.0) << config.data;
+                widths.push_back(found->width());
+            }
+            if (widths.size() == 2) {
+                // The proportions of the label that prints: the export's own picture, read the same way.
+                const auto label = f.ws.combinedLabel.get();
+                const QImage exported = LabelRenderer::render(**label);
+                const auto twoD = locate(exported, true);
+                const auto oneD = locate(exported, false);
+                ASSERT_TRUE(twoD && oneD);
+                EXPECT_NEAR(widths[0] / widths[1], twoD->width() / oneD->width(), 0.02);
+            }
+        }
+    }
+}
+
+TEST(PreviewPaneTest, ThePictureIsTheExportsOwnImage) {
+    // Caption, quiet zones and the rulers printed with it: the screen shows them all and nothing else.
+    Fixture f(AppSettings{});
+    const ExportPlan png = ExportActions::exportPng(f.ws.settings());
+    ASSERT_TRUE(png.produced());
+    const QImage exported = QImage::fromData(QByteArray::fromStdString(png.file->bytes));
+    EXPECT_EQ(f.pane.paperView()->image().size(), exported.size());
+    EXPECT_EQ(f.pane.paperView()->image().convertToFormat(QImage::Format_RGB32),
+              exported.convertToFormat(QImage::Format_RGB32));
+    // The printed rulers are on the picture; the on-screen strips would repeat them.
+    EXPECT_FALSE(test::shownInTree(f.pane.verticalRuler()));
+
+    f.edit([](AppSettings& s) { s.rulersInExports = false; });
     EXPECT_TRUE(test::shownInTree(f.pane.verticalRuler()));
+    EXPECT_TRUE(test::shownInTree(f.pane.horizontalRuler()));
+    // Both strips at the picture's scale, as long as the picture.
+    EXPECT_DOUBLE_EQ(f.pane.verticalRuler()->pxPerMm(), f.pane.pxPerMm());
+    EXPECT_DOUBLE_EQ(f.pane.horizontalRuler()->pxPerMm(), f.pane.pxPerMm());
+    EXPECT_EQ(f.pane.horizontalRuler()->length(), f.pane.paperView()->pictureSize().width());
 
     f.edit([](AppSettings& s) { s.rulersOnScreen = false; });
     EXPECT_FALSE(test::shownInTree(f.pane.verticalRuler()));
     EXPECT_FALSE(test::shownInTree(f.pane.horizontalRuler()));
 }
 
-TEST(PreviewPaneTest, ZoomKeysScaleTheSymbolAndItsRulers) {
+TEST(PreviewPaneTest, ZoomKeysScaleThePictureWithWholePixelModules) {
     Fixture f(AppSettings{});
     f.pane.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.pane));
-    const double ruler = f.pane.verticalRuler()->pxPerMm();
-    QTest::keyClick(&f.pane, Qt::Key_Plus, Qt::ControlModifier);
+    const EncodeConfig config = f.ws.settings().singleConfig();
+    const double module = moduleMmOf(config);
+    auto modulePx = [&] { return f.pane.pxPerMm() * module * f.pane.devicePixelRatioF(); };
+    const double before = modulePx();
+    EXPECT_DOUBLE_EQ(before, std::round(before));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&f.pane, Qt::Key_Plus, Qt::ControlModifier);
     settle();
-    EXPECT_DOUBLE_EQ(f.pane.zoom(), 1.25);
-    EXPECT_NEAR(f.pane.symbolView()->boxRect().width(), 300, 1e-9);
-    EXPECT_NEAR(f.pane.verticalRuler()->pxPerMm(), ruler * 1.25, 1e-9);
-    EXPECT_EQ(scan(f.grab(), true), f.ws.settings().singleConfig().data);
+    EXPECT_NEAR(f.pane.zoom(), 1.25 * 1.25 * 1.25, 1e-9);
+    EXPECT_GT(modulePx(), before);
+    EXPECT_DOUBLE_EQ(modulePx(), std::round(modulePx()));
+    EXPECT_EQ(scan(f.grab(), true), config.data);
 
     QTest::keyClick(&f.pane, Qt::Key_Minus, Qt::ControlModifier);
-    QTest::keyClick(&f.pane, Qt::Key_Minus, Qt::ControlModifier);
     settle();
-    EXPECT_DOUBLE_EQ(f.pane.zoom(), 0.8);
-
-    // Actual size: modules at their printed size and rulers at the screen's own scale.
+    EXPECT_NEAR(f.pane.zoom(), 1.25 * 1.25, 1e-9);
     QTest::keyClick(&f.pane, Qt::Key_0, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(f.pane.actualSize());
-    const double ppm = f.pane.screenPxPerMm();
-    const auto size = *f.ws.singleSize.get();
-    const EncodeConfig config = f.ws.settings().singleConfig();
-    const double moduleMm = static_cast<double>(Dpi::moduleDots(config.xDimensionMm, config.dpi)) / config.dpi * 25.4;
-    EXPECT_NEAR(f.pane.symbolView()->boxRect().width(), size->modulesWide * moduleMm * ppm, 0.1);
-    EXPECT_DOUBLE_EQ(f.pane.verticalRuler()->pxPerMm(), ppm);
+    EXPECT_DOUBLE_EQ(f.pane.pxPerMm(), f.pane.screenPxPerMm());
+    EXPECT_TRUE(f.pane.zoomText().startsWith("Actual size"));
 }
 
-TEST(PreviewPaneTest, LogoOverlayShowsTheFileOrAWhiteSquare) {
+TEST(PreviewPaneTest, LogoSquareIsThePrintedOne) {
     EXPECT_DOUBLE_EQ(preview::logoSquareSide(240, 0.2), 54);
     EXPECT_DOUBLE_EQ(preview::logoSquareSide(240, 0.7), 126);
     EXPECT_DOUBLE_EQ(preview::logoSquareSide(240, 0), 0);
@@ -424,13 +528,17 @@ TEST(PreviewPaneTest, LogoOverlayShowsTheFileOrAWhiteSquare) {
     AppSettings s;
     s.logoSideMm = 4;
     s.logoImagePath = path;
+    s.rulersInExports = false;
     Fixture f(s);
-    auto* symbol = f.pane.symbolView();
+    const auto size = *f.ws.singleSize.get();
+    ASSERT_TRUE(size.has_value());
     auto centre = [&] {
-        const QImage image = symbol->grab().toImage();
-        return image.pixelColor(symbol->boxRect().center().toPoint());
+        // The symbol's centre: the picture's centre across, the square symbol's centre down.
+        const QImage image = f.pane.paperView()->grab().toImage();
+        return image.pixelColor(image.width() / 2, static_cast<int>(size->physical.heightMm * f.pane.pxPerMm() / 2));
     };
     EXPECT_EQ(centre(), QColor(Qt::red));
+    // A file that is gone: the export refuses nothing, the square stays white.
     f.edit([&](AppSettings& next) { next.logoImagePath = path + ".missing"; });
     EXPECT_EQ(centre(), QColor(Qt::white));
 }
@@ -493,17 +601,6 @@ TEST(PreviewPaneTest, CaptionsPutTheHostAloneAndBreakOnlyBeforeSlashes) {
     ASSERT_GE(lines.size(), 3) << lines.join('|').toStdString();
     EXPECT_EQ(lines.front().remove(QChar::LineSeparator), "https://id.gs1.org");
     for (const QString& line : lines.mid(1)) EXPECT_TRUE(line.startsWith('/')) << line.toStdString();
-}
-
-TEST(PreviewPaneTest, EncodesAnUnchangedSymbolOnlyOnce) {
-    Fixture f(AppSettings{});
-    const long long before = preview::encodeCount();
-    f.pane.setZoom(2);
-    f.pane.setZoom(1);
-    f.pane.grab();
-    EXPECT_EQ(preview::encodeCount(), before);
-    f.edit([](AppSettings& s) { s.data.serial = "only-here-7"; });
-    EXPECT_EQ(preview::encodeCount(), before + 1);
 }
 
 }  // namespace

@@ -15,10 +15,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors.h"
 #include "core/sizing/dpi.h"
+#include "core/sizing/symbol_image.h"
+#include "render/export_commands.h"
+#include "render/ruler.h"
+#include "ui/calibrate_dialog.h"
+#include "ui/screen_scale.h"
 #include "ui/theme.h"
 #include "ui/views/label_designer.h"
 #include "ui/views/label_sheet_view.h"
+#include "ui/views/paper_view.h"
 #include "ui/views/preview_batch.h"
 #include "ui/views/preview_symbol.h"
 #include "ui/views/ruler_strip.h"
@@ -71,12 +78,13 @@ namespace {
 
 constexpr double kRulerGapRight = 16;
 constexpr double kRulerGapBelow = 12;
-constexpr double kCaptionGap = 14;
-constexpr double kBlockCaptionGap = 6;
-constexpr double kBlockCaptionWidth = 260;
-constexpr double kStackedGap = 18;
-constexpr double kSideBySideGap = 20;
 constexpr double kZoomStep = 1.25;
+// 100 %: a 2D symbol at most this many pixels wide (a 1D symbol kOneDComfortPx), when the view has the
+// room for the whole picture.
+constexpr double kTwoDComfortPx = 240;
+constexpr double kOneDComfortPx = 320;
+// A print raster up to this size is made at once; a larger one on the pool.
+constexpr double kSynchronousPixels = 4e6;
 
 // The physical millimetres of one module, as every output prints it.
 double moduleMm(const EncodeConfig& config) {
@@ -140,14 +148,21 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     zoomLabel_->setMinimumWidth(52);
     zoomLabel_->setAccessibleName(QStringLiteral("Preview zoom"));
     auto* in = zoomButton(QStringLiteral("+"), QStringLiteral("Zoom in"), cardPage_);
-    auto* hundred = zoomButton(QStringLiteral("Reset"), QStringLiteral("Standard size"), cardPage_);
+    auto* hundred = zoomButton(QStringLiteral("100%"), QStringLiteral("Fit to a comfortable size"), cardPage_);
     auto* actual = zoomButton(QStringLiteral("Actual size"), QStringLiteral("Actual size"), cardPage_);
-    for (QWidget* w : std::initializer_list<QWidget*>{out, zoomLabel_, in, hundred, actual}) zoomRow->addWidget(w);
+    auto* calibrate =
+        zoomButton(QStringLiteral("Calibrate\u2026"), QStringLiteral("Calibrate screen\u2026"), cardPage_);
+    calibrate->setToolTip(QStringLiteral("Match a bar to a credit card or a ruler, so that Actual size is exact"));
+    zoomLabel_->setMinimumWidth(60);
+    for (QWidget* w : std::initializer_list<QWidget*>{out, zoomLabel_, in, hundred, actual, calibrate})
+        zoomRow->addWidget(w);
     cardColumn->addLayout(zoomRow);
     connect(out, &QToolButton::clicked, this, &PreviewPane::zoomOut);
     connect(in, &QToolButton::clicked, this, &PreviewPane::zoomIn);
     connect(hundred, &QToolButton::clicked, this, [this] { setZoom(1); });
     connect(actual, &QToolButton::clicked, this, &PreviewPane::showActualSize);
+    connect(calibrate, &QToolButton::clicked, this, &PreviewPane::calibrateScreen);
+    pool_.setMaxThreadCount(1);
 
     cardScroll_ = new QScrollArea(cardPage_);
     cardScroll_->setFrameShape(QFrame::NoFrame);
@@ -164,23 +179,28 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     cardScroll_->viewport()->installEventFilter(this);
     cardColumn->addWidget(cardScroll_, 1);
 
-    singleContent_ = new QWidget(card_);
-    symbols_[0] = new SymbolView(singleContent_);
-    symbols_[0]->setAccessibleName(QStringLiteral("Symbol"));
-    captions_[0] = new HriView(singleContent_);
-    vRuler_ = new RulerStrip(1, 1, false, singleContent_);
-    vRuler_->setAccessibleName(QStringLiteral("Vertical ruler"));
-    hRuler_ = new RulerStrip(1, 1, true, singleContent_);
-    hRuler_->setAccessibleName(QStringLiteral("Horizontal ruler"));
-    combinedContent_ = new QWidget(card_);
-    combinedContent_->hide();
-    for (int i = 1; i < 3; ++i) {
-        symbols_[i] = new SymbolView(combinedContent_);
-        captions_[i] = new HriView(combinedContent_);
+    paperContent_ = new QWidget(card_);
+    paper_ = new PaperView(paperContent_);
+    paper_->setAccessibleName(QStringLiteral("Printed picture"));
+    paperError_ = new QLabel(paperContent_);
+    paperError_->setAccessibleName(QStringLiteral("Preview error"));
+    paperError_->setWordWrap(true);
+    paperError_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    paperError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    {
+        QFont f = paperError_->font();
+        f.setPixelSize(12);
+        paperError_->setFont(f);
+        QPalette p = paperError_->palette();
+        p.setColor(QPalette::WindowText, errorColour());
+        paperError_->setPalette(p);
     }
-    symbols_[1]->setAccessibleName(QStringLiteral("2D symbol"));
-    symbols_[2]->setAccessibleName(QStringLiteral("1D symbol"));
-    card_->setContent(singleContent_);
+    paperError_->hide();
+    vRuler_ = new RulerStrip(1, 1, false, paperContent_);
+    vRuler_->setAccessibleName(QStringLiteral("Vertical ruler"));
+    hRuler_ = new RulerStrip(1, 1, true, paperContent_);
+    hRuler_->setAccessibleName(QStringLiteral("Horizontal ruler"));
+    card_->setContent(paperContent_);
     stack_->addWidget(cardPage_);
 
     batch_ = new BatchView(bridge_, stack_);
@@ -223,7 +243,11 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-PreviewPane::~PreviewPane() = default;
+PreviewPane::~PreviewPane() {
+    // A render still running posts back to this pane: it finishes before the pane goes.
+    pool_.clear();
+    pool_.waitForDone();
+}
 
 QString PreviewPane::message() const {
     return stack_->currentWidget() == message_ ? message_->text() : QString();
@@ -275,9 +299,7 @@ void PreviewPane::showMessage(const QString& text) {
 }
 
 double PreviewPane::screenPxPerMm() const {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double dpi = s ? s->physicalDotsPerInch() : 0;
-    return dpi > 0 && std::isfinite(dpi) ? dpi / 25.4 : 96 / 25.4;
+    return ScreenScale::of(screen()).pxPerMm;
 }
 
 void PreviewPane::showSingle() {
@@ -289,72 +311,16 @@ void PreviewPane::showSingle() {
         return;
     }
     const EncodeConfig config = settings.singleConfig();
-    const auto sizeSnapshot = bridge_.workspace().singleSize.get();
-    const std::optional<SizeResult>& size = *sizeSnapshot;
-    const bool twoD = is2D(config.symbology);
-    const double physW = size ? size->physical.widthMm : 0;
-    const double physH = size ? size->physical.heightMm : 0;
-
-    double w = (twoD ? kTwoDBox : kOneDBoxWidth) * zoom_;
-    double h = (twoD ? kTwoDBox : kOneDBoxHeight) * zoom_;
-    double sx = physW > 0 ? w / physW : 0;
-    double sy = physH > 0 ? h / physH : 0;
-    if (actual_ && size && size->modulesWide > 0) {
-        // Modules at their printed size, and rulers at the screen's true scale.
-        const double ppm = screenPxPerMm();
-        const double m = moduleMm(config);
-        w = size->modulesWide * m * ppm;
-        h = twoD ? std::max(size->modulesHigh, 1) * m * ppm : config.barHeightMm * 1.22 * ppm;
-        sx = sy = ppm;
+    const auto size = bridge_.workspace().singleSize.get();
+    double pixels = 0;
+    double comfort = 0;
+    if (*size) {
+        const SymbolImage image = SymbolImage::of(config, **size);
+        pixels = static_cast<double>(image.widthPx) * static_cast<double>(image.heightPx);
+        const double widthMm = (*size)->physical.widthMm;
+        if (widthMm > 0) comfort = (is2D(config.symbology) ? kTwoDComfortPx : kOneDComfortPx) / widthMm;
     }
-    double logoFraction = 0;
-    if (config.logoSideMm > 0 && size) logoFraction = physW > 0 ? config.logoSideMm / physW : 0;
-
-    SymbolBox box;
-    box.width = w;
-    box.height = h;
-    box.withText = !twoD;
-    box.logoFraction = logoFraction;
-    box.logoPath = settings.logoImagePath;
-    const auto carry = settings.data.carryError(config.symbology);
-    SymbolView* symbol = symbols_[0];
-    symbol->show(config, box, carry);
-
-    const QRectF symbolBox = symbol->hasError() ? QRectF(0, 0, symbol->width(), symbol->height()) : symbol->boxRect();
-    const bool rulers = settings.rulersOnScreen && sx > 0 && sy > 0;
-    const bool below = settings.rulersOnScreen && sx > 0;
-    vRuler_->setVisible(rulers);
-    hRuler_->setVisible(below);
-    if (rulers) vRuler_->setGeometryMm(sy, h, false);
-    if (below) hRuler_->setGeometryMm(sx, w, true);
-
-    const LabelCaption caption = LabelCaption::hri(config.data);
-    captions_[0]->setVisible(caption.isNotEmpty());
-    if (caption.isNotEmpty()) captions_[0]->show(caption, w + 40);
-
-    // Placement: the symbol with its ruler at the right, the other ruler under the symbol's box, the
-    // caption centred under all of it.
-    const double rowWidth = symbol->width() + (rulers ? kRulerGapRight + RulerStrip::kThickness : 0);
-    double bottom = symbol->height();
-    if (below) bottom += kRulerGapBelow + RulerStrip::kThickness;
-    const double captionWidth = caption.isNotEmpty() ? captions_[0]->width() : 0;
-    const double total = std::max(rowWidth, captionWidth);
-    const double left = (total - rowWidth) / 2;
-    symbol->move(static_cast<int>(std::round(left)), 0);
-    if (rulers) vRuler_->move(static_cast<int>(std::round(left + symbolBox.right() + kRulerGapRight)), 0);
-    if (below)
-        hRuler_->move(static_cast<int>(std::round(left + symbolBox.left())),
-                      static_cast<int>(std::round(symbol->height() + kRulerGapBelow)));
-    double height = bottom;
-    if (caption.isNotEmpty()) {
-        captions_[0]->move(static_cast<int>(std::round((total - captionWidth) / 2)),
-                           static_cast<int>(std::round(bottom + kCaptionGap)));
-        height = bottom + kCaptionGap + captions_[0]->height();
-    }
-    singleContent_->setFixedSize(static_cast<int>(std::ceil(total)), static_cast<int>(std::ceil(height)));
-    card_->setContent(singleContent_);
-    combinedContent_->hide();
-    stack_->setCurrentWidget(cardPage_);
+    showPaper(settings, moduleMm(config), comfort, pixels);
 }
 
 void PreviewPane::showCombined() {
@@ -364,69 +330,116 @@ void PreviewPane::showCombined() {
         return;
     }
     const CombinedLabel& label = **snapshot;
-    const AppSettings& settings = bridge_.settings();
-    const double ppm = screenPxPerMm();
+    const PhysicalSize outer = label.outer();
+    const double twoDWidthMm = label.twoDSize.physical.widthMm;
+    showPaper(bridge_.settings(), moduleMm(label.twoD), twoDWidthMm > 0 ? kTwoDComfortPx / twoDWidthMm : 0,
+              static_cast<double>(outer.widthPx) * static_cast<double>(outer.heightPx));
+}
 
-    struct Block {
-        QSizeF size;
-        SymbolView* symbol;
-        HriView* caption;
-    };
-    auto block = [&](int index, const EncodeConfig& config, const SizeResult& size, double logoFraction) {
-        const bool twoD = is2D(config.symbology);
-        SymbolBox box;
-        box.width = (twoD ? kTwoDBox : kOneDBoxWidth) * zoom_;
-        box.height = (twoD ? kTwoDBox : kOneDBoxHeight) * zoom_;
-        if (actual_ && size.modulesWide > 0) {
-            const double m = moduleMm(config);
-            box.width = size.modulesWide * m * ppm;
-            box.height = twoD ? std::max(size.modulesHigh, 1) * m * ppm : config.barHeightMm * 1.22 * ppm;
+void PreviewPane::showPaper(const AppSettings& settings, double moduleMm, double comfortPxPerMm,
+                            double estimatedPixels) {
+    moduleMm_ = moduleMm;
+    comfortPxPerMm_ = comfortPxPerMm;
+    screenRulers_ = settings.rulersOnScreen && !settings.rulersInExports;
+    const long long request = ++paperRequest_;
+    const double dpi = settings.safeDpi();
+    // The PNG export's own picture: what prints, caption and rulers included.
+    auto render = [settings] {
+        ImagePlan plan = ExportActions::renderImage(settings);
+        if (!plan.produced()) return std::make_pair(QImage(), QString::fromStdString(plan.reason));
+        try {
+            QImage image = settings.rulersInExports ? Ruler::addRulers(plan.image, settings.safeDpi()) : plan.image;
+            return std::make_pair(std::move(image), QString());
+        } catch (const Error& e) {
+            return std::make_pair(QImage(), QString::fromUtf8(e.what()));
         }
-        box.withText = !twoD;
-        box.logoFraction = logoFraction;
-        box.logoPath = twoD ? settings.logoImagePath : std::nullopt;
-        symbols_[index]->show(config, box);
-        const LabelCaption caption = LabelCaption::hri(config.data);
-        captions_[index]->setVisible(caption.isNotEmpty());
-        double height = symbols_[index]->height();
-        double width = symbols_[index]->width();
-        if (caption.isNotEmpty()) {
-            captions_[index]->show(caption, kBlockCaptionWidth);
-            height += kBlockCaptionGap + captions_[index]->height();
-            width = std::max(width, static_cast<double>(captions_[index]->width()));
-        }
-        return Block{QSizeF(width, height), symbols_[index], captions_[index]};
     };
-    const double twoDWidth = label.twoDSize.physical.widthMm;
-    const double fraction = twoDWidth > 0 ? settings.safeLogoSideMm() / twoDWidth : 0;
-    const Block top = block(1, label.twoD, label.twoDSize, fraction);
-    const Block bottom = block(2, label.oneD, label.oneDSize, 0);
-
-    auto place = [](const Block& b, QPointF origin) {
-        const double w = b.size.width();
-        b.symbol->move(static_cast<int>(std::round(origin.x() + (w - b.symbol->width()) / 2)),
-                       static_cast<int>(std::round(origin.y())));
-        if (b.caption->isVisibleTo(b.caption->parentWidget()))
-            b.caption->move(static_cast<int>(std::round(origin.x() + (w - b.caption->width()) / 2)),
-                            static_cast<int>(std::round(origin.y() + b.symbol->height() + kBlockCaptionGap)));
-    };
-    QSizeF total;
-    if (label.arrangement == LabelArrangement::sideBySide) {
-        total = QSizeF(top.size.width() + kSideBySideGap + bottom.size.width(),
-                       std::max(top.size.height(), bottom.size.height()));
-        place(top, {0, 0});
-        place(bottom, {top.size.width() + kSideBySideGap, 0});
-    } else {
-        total = QSizeF(std::max(top.size.width(), bottom.size.width()),
-                       top.size.height() + kStackedGap + bottom.size.height());
-        place(top, {(total.width() - top.size.width()) / 2, 0});
-        place(bottom, {(total.width() - bottom.size.width()) / 2, top.size.height() + kStackedGap});
-    }
-    combinedContent_->setFixedSize(static_cast<int>(std::ceil(total.width())),
-                                   static_cast<int>(std::ceil(total.height())));
-    card_->setContent(combinedContent_);
-    singleContent_->hide();
     stack_->setCurrentWidget(cardPage_);
+    if (estimatedPixels <= kSynchronousPixels) {
+        auto [image, error] = render();
+        takePaper(std::move(image), error, dpi);
+        return;
+    }
+    // A large print raster is made on the pool, so typing never waits for it; the newest request wins
+    // and the previous picture stays until then.
+    pool_.clear();
+    pool_.start([this, render, request, dpi] {
+        auto result = std::make_shared<std::pair<QImage, QString>>(render());
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, request, dpi] {
+                if (request != paperRequest_) return;
+                takePaper(std::move(result->first), result->second, dpi);
+                emit refreshed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PreviewPane::takePaper(QImage image, const QString& error, double dpi) {
+    paper_->setImage(std::move(image), dpi);
+    paperError_->setText(error);
+    layoutPaper();
+}
+
+QString PreviewPane::inlineError() const {
+    return stack_->currentWidget() == cardPage_ ? paperError_->text() : QString();
+}
+
+double PreviewPane::fitPxPerMm() const {
+    const double wMm = paper_->widthMm(), hMm = paper_->heightMm();
+    if (!(wMm > 0) || !(hMm > 0)) return 4;
+    const double rulers = screenRulers_ ? kRulerGapRight + RulerStrip::kThickness : 0;
+    const double frame = 2 * (24 + kCardShadow + kCardPadding);
+    const QSize view = cardScroll_->viewport()->size();
+    const double room = std::max(view.width() - frame - rulers, 80.0);
+    const double roomH = std::max(view.height() - frame - rulers, 80.0);
+    const double fit = std::min(room / wMm, roomH / hMm);
+    return comfortPxPerMm_ > 0 ? std::min(fit, comfortPxPerMm_) : fit;
+}
+
+double PreviewPane::pxPerMm() const {
+    if (actual_) return screenPxPerMm();
+    double ppm = fitPxPerMm() * zoom_;
+    // Whole device pixels per module keep every module the same width on screen.
+    const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1;
+    const double modulePx = ppm * moduleMm_ * ratio;
+    if (moduleMm_ > 0 && modulePx >= 1) ppm = std::floor(modulePx + 1e-9) / (moduleMm_ * ratio);
+    return ppm;
+}
+
+void PreviewPane::layoutPaper() {
+    const bool error = !paperError_->text().isEmpty();
+    paperError_->setVisible(error);
+    paper_->setVisible(!error);
+    if (error) {
+        paperError_->setFixedWidth(static_cast<int>(kErrorBoxWidth));
+        paperError_->adjustSize();
+        paperError_->move(0, 0);
+        vRuler_->hide();
+        hRuler_->hide();
+        paperContent_->setFixedSize(paperError_->size());
+        card_->setContent(paperContent_);
+        return;
+    }
+    const double ppm = pxPerMm();
+    paper_->setPxPerMm(ppm);
+    const QSize picture = paper_->pictureSize();
+    paper_->move(0, 0);
+    vRuler_->setVisible(screenRulers_);
+    hRuler_->setVisible(screenRulers_);
+    int width = picture.width(), height = picture.height();
+    if (screenRulers_) {
+        // The on-screen rulers start at the picture's edges, at the picture's own scale.
+        vRuler_->setGeometryMm(ppm, picture.height(), false);
+        hRuler_->setGeometryMm(ppm, picture.width(), true);
+        vRuler_->move(picture.width() + static_cast<int>(kRulerGapRight), 0);
+        hRuler_->move(0, picture.height() + static_cast<int>(kRulerGapBelow));
+        width += static_cast<int>(kRulerGapRight) + RulerStrip::kThickness;
+        height += static_cast<int>(kRulerGapBelow) + RulerStrip::kThickness;
+    }
+    paperContent_->setFixedSize(width, height);
+    card_->setContent(paperContent_);
 }
 
 void PreviewPane::showBatch() {
@@ -454,52 +467,70 @@ void PreviewPane::showHosted(PreviewKind kind) {
     stack_->setCurrentWidget(hostPage_);
 }
 
-void PreviewPane::updateZoomBar() {
-    zoomLabel_->setText(actual_ ? QStringLiteral("Actual") : QString::number(std::lround(zoom_ * 100)) + '%');
+QString PreviewPane::zoomText() const {
+    if (actual_)
+        return ScreenScale::of(screen()).calibrated ? QStringLiteral("Actual size \u00B7 calibrated")
+                                                    : QStringLiteral("Actual size \u00B7 uncalibrated");
+    return QString::number(std::lround(zoom_ * 100)) + '%';
 }
 
-double PreviewPane::zoomForActualSize() const {
-    // The standard layout draws a 2D symbol 240 px wide; actual size draws it at its printed width.
-    const auto size = bridge_.workspace().singleSize.get();
-    if (kind_ == PreviewKind::combined) {
-        const auto label = bridge_.workspace().combinedLabel.get();
-        if (*label && (*label)->twoDSize.modulesWide > 0)
-            return (*label)->twoDSize.modulesWide * moduleMm((*label)->twoD) * screenPxPerMm() / kTwoDBox;
-    } else if (*size && (*size)->modulesWide > 0) {
-        const EncodeConfig config = bridge_.settings().singleConfig();
-        const double base = is2D(config.symbology) ? kTwoDBox : kOneDBoxWidth;
-        return (*size)->modulesWide * moduleMm(config) * screenPxPerMm() / base;
-    }
-    return zoom_;
+void PreviewPane::updateZoomBar() {
+    zoomLabel_->setText(zoomText());
+    zoomLabel_->setToolTip(QStringLiteral("%1 px per mm on screen").arg(pxPerMm(), 0, 'f', 2));
 }
 
 void PreviewPane::setZoom(double zoom) {
     if (!(zoom > 0) || !std::isfinite(zoom)) return;
     zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
     actual_ = false;
-    refresh();
+    layoutPaper();
+    updateZoomBar();
 }
 
 void PreviewPane::zoomIn() {
     if (kind_ == PreviewKind::batch) return batch_->zoomIn();
     if (kind_ != PreviewKind::single && kind_ != PreviewKind::combined) return;
-    setZoom((actual_ ? zoomForActualSize() : zoom_) * kZoomStep);
+    // From actual size, the factor that scale is of the fitted one.
+    const double from = actual_ ? screenPxPerMm() / fitPxPerMm() : zoom_;
+    setZoom(from * kZoomStep);
 }
 
 void PreviewPane::zoomOut() {
     if (kind_ == PreviewKind::batch) return batch_->zoomOut();
     if (kind_ != PreviewKind::single && kind_ != PreviewKind::combined) return;
-    setZoom((actual_ ? zoomForActualSize() : zoom_) / kZoomStep);
+    const double from = actual_ ? screenPxPerMm() / fitPxPerMm() : zoom_;
+    setZoom(from / kZoomStep);
 }
 
 void PreviewPane::showActualSize() {
     if (kind_ == PreviewKind::batch) return batch_->zoomActual();
     if (kind_ != PreviewKind::single && kind_ != PreviewKind::combined) return;
     actual_ = true;
-    refresh();
+    layoutPaper();
+    updateZoomBar();
+}
+
+void PreviewPane::calibrateScreen() {
+    if (!CalibrateDialog::run(screen(), this)) return;
+    if (kind_ == PreviewKind::single || kind_ == PreviewKind::combined) {
+        actual_ = true;
+        layoutPaper();
+    }
+    updateZoomBar();
 }
 
 bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cardScroll_->viewport() && event->type() == QEvent::Resize && !actual_ &&
+        stack_->currentWidget() == cardPage_) {
+        // 100 % fits the space: a resized window or sidebar rescales the picture.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                layoutPaper();
+                updateZoomBar();
+            },
+            Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

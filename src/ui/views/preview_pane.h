@@ -1,5 +1,7 @@
 #pragma once
+#include <QImage>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -15,11 +17,10 @@ class QToolButton;
 namespace kavelo::ui {
 
 class RulerStrip;
+class PaperView;
 
 namespace preview {
 class BatchView;
-class SymbolView;
-class HriView;
 class CardFrame;
 }  // namespace preview
 
@@ -30,8 +31,11 @@ PreviewKind previewKindFor(const AppSettings& settings);
 // The central live preview: one symbol, the combined 1D + 2D label, the batch pages, the label
 // designer or the label sheets, redrawn from the workspace after every change. Always light: black
 // on white paper on a light grey ground, whatever the window's theme. The single and combined views
-// zoom (Ctrl+wheel, Ctrl++ / Ctrl+−, and Actual size, which matches the printed size on a screen
-// that reports its physical size); the batch view zooms through the workspace's batch zoom.
+// show the PNG export's own image (caption, quiet zones and rulers as they print) at one scale in
+// pixels per millimetre for the picture and both rulers. 100 % fits the picture to a comfortable
+// size with whole pixels per module; they zoom with Ctrl+wheel and Ctrl++ / Ctrl+−, and Actual size
+// (Ctrl+0) uses the screen's calibrated scale (ScreenScale, "Calibrate screen…"). The batch view
+// zooms through the workspace's batch zoom.
 class PreviewPane : public QWidget {
     Q_OBJECT
 public:
@@ -41,23 +45,30 @@ public:
     PreviewKind kind() const { return kind_; }
     // The message shown in place of a view, or empty when a view is shown.
     QString message() const;
-    // Zoom of the single and combined views: a factor (1 = the standard layout), or actual size.
+    // Zoom of the single and combined views: a factor (1 = fit to a comfortable size), or actual size.
     double zoom() const { return zoom_; }
     bool actualSize() const { return actual_; }
     void setZoom(double zoom);
     void zoomIn();
     void zoomOut();
     void showActualSize();
-    // Logical pixels per millimetre of the screen the pane is on (from its physical size).
+    // "Calibrate screen…": asks for the screen's scale and shows actual size with it.
+    void calibrateScreen();
+    // Logical pixels per millimetre of the screen the pane is on: calibrated, or as the screen reports it.
     double screenPxPerMm() const;
+    // The scale the single and combined views draw at now, in logical pixels per millimetre.
+    double pxPerMm() const;
+    // What the zoom bar says ("100%", "Actual size · calibrated", …).
+    QString zoomText() const;
+    // The error shown in place of the picture (data the encoder or the export refuses), or empty.
+    QString inlineError() const;
 
     // Parts, for tests and the keystroke benchmark.
     preview::BatchView* batchView() const { return batch_; }
     QWidget* currentView() const;
     RulerStrip* verticalRuler() const { return vRuler_; }
     RulerStrip* horizontalRuler() const { return hRuler_; }
-    preview::SymbolView* symbolView(int index = 0) const { return symbols_[index]; }
-    preview::HriView* captionView(int index = 0) const { return captions_[index]; }
+    PaperView* paperView() const { return paper_; }
 
     static constexpr double kMinZoom = 0.25;
     static constexpr double kMaxZoom = 8.0;
@@ -77,8 +88,12 @@ private:
     void showCombined();
     void showBatch();
     void showHosted(PreviewKind kind);
+    // Renders the export's image for the workspace (on the pool when it is large) and lays it out.
+    void showPaper(const AppSettings& settings, double moduleMm, double comfortPxPerMm, double estimatedPixels);
+    void takePaper(QImage image, const QString& error, double dpi);
+    void layoutPaper();
+    double fitPxPerMm() const;
     void updateZoomBar();
-    double zoomForActualSize() const;
 
     StoreBridge& bridge_;
     PreviewKind kind_ = PreviewKind::single;
@@ -91,13 +106,17 @@ private:
     QWidget* cardPage_;
     QScrollArea* cardScroll_;
     preview::CardFrame* card_;
-    QWidget* singleContent_;
-    QWidget* combinedContent_;
-    preview::SymbolView* symbols_[3];  // single; combined 2D; combined 1D
-    preview::HriView* captions_[3];
+    QWidget* paperContent_;
+    PaperView* paper_;
+    QLabel* paperError_;
     RulerStrip* vRuler_;
     RulerStrip* hRuler_;
     QLabel* zoomLabel_;
+    bool screenRulers_ = false;
+    double moduleMm_ = 0;        // the module the picture keeps on whole pixels
+    double comfortPxPerMm_ = 0;  // the largest scale 100 % takes
+    long long paperRequest_ = 0;
+    QThreadPool pool_;
     preview::BatchView* batch_;
     QWidget* hostPage_;
     QPointer<QWidget> hosted_;
