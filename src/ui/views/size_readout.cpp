@@ -88,8 +88,8 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
 
 // A read longer than this is cut in the middle in the line; its tooltip holds all of it. A 3000-character
 // payload would otherwise fill the strip with some ninety lines.
-constexpr qsizetype kLongestShown = 160;
-constexpr qsizetype kShownTail = 48;
+constexpr qsizetype kLongestShown = 96;
+constexpr qsizetype kShownTail = 32;
 
 // The text cut in its middle with an ellipsis when it is longer than kLongestShown, never inside a
 // surrogate pair.
