@@ -16,6 +16,7 @@
 #include "core/file_io.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
+#include "ui/views/scan_check.h"
 
 namespace kavelo::ui {
 
@@ -83,7 +84,8 @@ SerialLogSheet::SerialLogSheet(std::vector<std::string> entries, Dialogs& dialog
     QString rows;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (i) rows += QLatin1Char('\n');
-        rows += QString::fromStdString(logRowText(i, entries_.size(), entries_[i]));
+        // Control characters of free text are shown by name; "Copy all" and "Save .txt" keep the bytes.
+        rows += QString::fromStdString(logRowText(i, entries_.size(), shownData(entries_[i])));
     }
     list_->setPlainText(rows);
     boxLayout->addWidget(list_);

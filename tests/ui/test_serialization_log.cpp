@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -270,6 +271,18 @@ TEST(SerializationLog, OpenFullLogCopiesAndSavesTheWholeLogThroughTheDialogs) {
     QFile saved(QString::fromStdString(path));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), expected);
+}
+
+TEST(SerialLogSheet, NamesControlCharactersButCopiesTheBytes) {
+    ScriptedDialogs dialogs;
+    SerialLogSheet sheet({"ab\x1d"
+                          "cd"},
+                         dialogs, nullptr);
+    auto* list = findByAccessibleName<QPlainTextEdit>(&sheet, "Serialization log entries");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->toPlainText(), "1.  ab<GS>cd");
+    QTest::mouseClick(findByAccessibleName<QPushButton>(&sheet, "Copy all"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("1\tab") + QChar(0x1d) + "cd");
 }
 
 }  // namespace
