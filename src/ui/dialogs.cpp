@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <memory>
 
 namespace kavelo::ui {
 
@@ -56,15 +58,26 @@ bool NativeDialogs::previewPrint(QWidget* parent, QPrinter& printer, const std::
     return dialog.exec() == QDialog::Accepted;
 }
 
+QMessageBox* unsavedQuestion(QWidget* parent, const QString& name) {
+    auto* box = new QMessageBox(parent);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle("Kavelo");
+    box->setTextFormat(Qt::PlainText);  // a file name is shown as written, never as markup
+    box->setText(QString("Do you want to save the changes to \u201c%1\u201d?").arg(name));
+    box->setInformativeText("Your changes will be lost if you don\u2019t save them.");
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
+    // The platform's button texts may come without mnemonics; these answer from the keyboard anywhere.
+    box->button(QMessageBox::Save)->setText("&Save");
+    box->button(QMessageBox::Discard)->setText("&Discard");
+    box->button(QMessageBox::Cancel)->setText("&Cancel");
+    return box;
+}
+
 UnsavedAnswer NativeDialogs::askUnsaved(QWidget* parent, const QString& name) {
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle("Kavelo");
-    box.setText(QString("Do you want to save the changes to \u201c%1\u201d?").arg(name));
-    box.setInformativeText("Your changes will be lost if you don\u2019t save them.");
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
+    std::unique_ptr<QMessageBox> box(unsavedQuestion(parent, name));
+    switch (box->exec()) {
         case QMessageBox::Save:
             return UnsavedAnswer::save;
         case QMessageBox::Discard:

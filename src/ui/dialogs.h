@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -49,6 +50,10 @@ public:
 private:
     QString lastDir_;
 };
+
+// The unsaved-work question as NativeDialogs asks it, not yet shown: "Save", "Discard" and "Cancel"
+// with mnemonics (Alt+S, Alt+D, Alt+C), Save the default, Escape cancels.
+QMessageBox* unsavedQuestion(QWidget* parent, const QString& name);
 
 // "PNG image (*.png)" for a QFileDialog filter.
 QString filterFor(const FileTypes& types);

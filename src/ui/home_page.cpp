@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ui/about_dialog.h"
 #include "ui/icons.h"
@@ -113,6 +114,12 @@ HomePage::HomePage(StoreBridge& bridge, Dialogs& dialogs, bool platformDark, QWi
     setMinimumSize(360, 420);
 
     connect(&bridge_, &StoreBridge::projectMetaChanged, this, &HomePage::refreshTitle);
+    // Whether SVG has anything to write follows the settings, worked out once per burst of changes.
+    connect(&bridge_, &StoreBridge::settingsChanged, this, [this] {
+        if (std::exchange(svgPending_, true)) return;
+        QMetaObject::invokeMethod(this, &HomePage::refreshSvg, Qt::QueuedConnection);
+    });
+    refreshSvg();
     connect(&bridge_, &StoreBridge::themeModeChanged, this, &HomePage::applyTheme);
     // Undo and Redo belong to the workspace even while a text field has the focus.
     qApp->installEventFilter(this);
@@ -175,6 +182,7 @@ void HomePage::buildToolBar() {
     }
     addToolBar(Qt::TopToolBarArea, toolBar_);
 
+    for (QAction* action : commandActions_) connect(action, &QAction::triggered, this, &HomePage::startCommand);
     connect(command("theme"), &QAction::triggered, this, &HomePage::toggleTheme);
     connect(command("open"), &QAction::triggered, commands_, &StudioCommands::open);
     connect(command("save"), &QAction::triggered, commands_, &StudioCommands::save);
@@ -195,9 +203,11 @@ void HomePage::buildMenus() {
     connect(about, &QAction::triggered, this, [this] { showAboutSheet(this); });
 
     QMenu* file = bar->addMenu("&File");
+    file->setToolTipsVisible(true);  // a disabled entry says why
     auto add = [this](QMenu* menu, const QString& text, QList<QKeySequence> keys, auto slot) {
         auto* a = menu->addAction(text);
         a->setShortcuts(keys);
+        connect(a, &QAction::triggered, this, &HomePage::startCommand);
         connect(a, &QAction::triggered, commands_, slot);
         return a;
     };
@@ -210,7 +220,8 @@ void HomePage::buildMenus() {
     file->addSeparator();
     add(file, "&Copy Image", shortcuts({QKeySequence("Ctrl+Shift+C")}), &StudioCommands::copyImage);
     add(file, "Export &PNG\u2026", shortcuts({QKeySequence("Ctrl+E")}), &StudioCommands::exportPng);
-    add(file, "Export S&VG\u2026", {}, &StudioCommands::exportSvg);
+    svgMenu_ = add(file, "Export S&VG\u2026", {}, &StudioCommands::exportSvg);
+    svgMenu_->setObjectName("exportSvg");
     add(file, "Export P&DF\u2026", shortcuts({QKeySequence("Ctrl+Shift+E")}), &StudioCommands::exportPdf);
     file->addSeparator();
     add(file, "Print Previe&w\u2026", {}, &StudioCommands::printPreview);
@@ -400,8 +411,23 @@ void HomePage::resizeEvent(QResizeEvent* event) {
     // The sidebars follow once the splitter itself has its new width (see eventFilter).
 }
 
-void HomePage::showMessage(const QString& text) {
-    statusBar()->showMessage(text, 15000);
+void HomePage::showMessage(const QString& text, bool lasting) {
+    statusBar()->showMessage(text, lasting ? 0 : 15000);
+}
+
+void HomePage::startCommand() {
+    statusBar()->clearMessage();
+}
+
+void HomePage::refreshSvg() {
+    svgPending_ = false;
+    const std::optional<QString> why = commands_->svgUnavailable();
+    for (QAction* action : {command("svg"), svgMenu_}) {
+        if (!action) continue;
+        action->setEnabled(!why);
+        // A disabled command still shows its tool tip: the reason it cannot run now.
+        action->setToolTip(why ? *why : QString("Export the symbol as SVG"));
+    }
 }
 
 void HomePage::closeEvent(QCloseEvent* event) {

@@ -62,7 +62,10 @@ private:
     void onSplitterMoved();
     void toggleSidebar(int side);
     void layoutSidebars();
-    void showMessage(const QString& text);
+    void showMessage(const QString& text, bool lasting);
+    void refreshSvg();
+    // Runs before every command: a lasting status line gives way to whatever the command says.
+    void startCommand();
 
     StoreBridge& bridge_;
     Dialogs& dialogs_;
@@ -76,6 +79,8 @@ private:
     QLabel* productName_ = nullptr;
     ElidedLabel* titleState_ = nullptr;
     QList<QAction*> commandActions_;
+    QAction* svgMenu_ = nullptr;
+    bool svgPending_ = false;
     bool leftOn_ = true;
     bool rightOn_ = true;
     int leftWidth_ = kLeft.start;

@@ -25,6 +25,7 @@ class StoreBridge;
 
 namespace inputs {
 
+class PaddedButton;
 class PayloadBox;
 
 // A card that edits AppSettings.
@@ -85,7 +86,7 @@ private:
     PlainTextField* gtin_;
     LabeledField* gtinField_;
     QWidget* gtinActions_;
-    QPushButton* generate_;
+    PaddedButton* generate_;
     QPushButton* fix_;
     QLabel* hint_;
     QString fixedGtin_;  // what "Fix check digit" stores
@@ -159,7 +160,7 @@ private:
     QPushButton* removeBg_;
 };
 
-// "Sheet of copies" / "Serialization": the run or the copies and the page they are laid out on.
+// "Sheet of numbered copies" / "Serialization": the run or the copies and the page they are laid out on.
 class BatchSection : public SettingsSection {
 public:
     explicit BatchSection(StoreBridge& bridge);

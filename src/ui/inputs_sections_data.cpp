@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/gs1/gtin.h"
@@ -67,13 +69,28 @@ Items modeItems(bool withSerialModes) {
     return items;
 }
 
-Items formatItems(bool serialize) {
-    Items items{{asInt(SgtinFormat::elementString), qs(label(SgtinFormat::elementString))},
-                {asInt(SgtinFormat::digitalLink), qs(label(SgtinFormat::digitalLink))}};
-    if (serialize) {
-        items.push_back({asInt(SgtinFormat::sgtin96), qs(label(SgtinFormat::sgtin96))});
-        items.push_back({asInt(SgtinFormat::sgtin198), qs(label(SgtinFormat::sgtin198))});
+// The formats a symbol of `symbology` carries as written: those whose payload is what the symbol
+// would carry (a 2D symbol carries any of them, a GS1-128 only the element string, an EAN/UPC or a
+// Code 128 the bare GTIN and so none). While the data does not resolve, every format stays on offer,
+// and the stored one stays while it alone does not resolve, so that its error is not hidden.
+std::vector<SgtinFormat> carriedFormats(const DataSourceInput& d, Symbology symbology) {
+    std::vector<SgtinFormat> formats{SgtinFormat::elementString, SgtinFormat::digitalLink};
+    if (d.serialize) formats.insert(formats.end(), {SgtinFormat::sgtin96, SgtinFormat::sgtin198});
+    std::vector<SgtinFormat> carried;
+    bool resolves = false;
+    for (SgtinFormat f : formats) {
+        DataSourceInput as = d;
+        as.sgtinFormat = f;
+        const Resolution r = as.resolve();
+        resolves = resolves || r.payload.has_value();
+        if (r.payload ? as.payloadFor(symbology) == r.payload : f == d.sgtinFormat) carried.push_back(f);
     }
+    return resolves ? carried : formats;
+}
+
+Items formatItems(const std::vector<SgtinFormat>& formats) {
+    Items items;
+    for (SgtinFormat f : formats) items.push_back({asInt(f), qs(label(f))});
     return items;
 }
 
@@ -102,7 +119,9 @@ WorkspaceSection::WorkspaceSection(StoreBridge& bridge) : SettingsSection(QStrin
     connect(labelOn_, &QCheckBox::clicked, this, [this](bool on) { setLabelDesigner(on); });
     addWidget(labelOn_);
 
-    serialize_ = checkRow(QStringLiteral("Serialization"), QStringLiteral("data.serialize"));
+    serialize_ = checkRow(QStringLiteral("Include serial (AI 21)"), QStringLiteral("data.serialize"));
+    serialize_->setToolTip(QStringLiteral(
+        "Adds a serial number (AI 21) to the GTIN, so each symbol names one item rather than the product."));
     connect(serialize_, &QCheckBox::clicked, this, [this](bool on) { setSerialize(on); });
     addWidget(serialize_);
     addSpacing(8);
@@ -186,6 +205,9 @@ DataSection::DataSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("
     auto* actions = new FlowLayout(gtinActions_);
     actions->setContentsMargins(0, 0, 0, 12);
     generate_ = new PaddedButton({}, QStringLiteral("data.gtin.generate"));
+    generate_->setToolTip(QStringLiteral(
+        "Makes up a GTIN with a valid check digit, for trials only. A real GTIN starts with your company "
+        "prefix from GS1 and is assigned by your company."));
     connect(generate_, &QPushButton::clicked, this, [this] {
         const int length = bridge_.settings().data.gtinLength;
         if (!acceptedGtinLength(length)) return;
@@ -278,11 +300,16 @@ void DataSection::chooseResolver(int index) {
 
 void DataSection::syncGtinActions(const DataSourceInput& d) {
     const QString generate = QStringLiteral("Generate GTIN-%1").arg(d.gtinLength);
-    if (generate_->text() != generate) {
-        generate_->setText(generate);
-        generate_->setAccessibleName(generate);
-    }
+    if (generate_->accessibleName() != generate) generate_->setLabel(generate);
     generate_->setEnabled(acceptedGtinLength(d.gtinLength));
+
+    // The field is framed red with the identifier's own reason while the GTIN cannot be used.
+    try {
+        (void)Gtin::normalize14(d.gtin);
+        gtin_->setInvalid(false);
+    } catch (const FormatError& e) {
+        gtin_->setInvalid(true, QString::fromUtf8(e.what()));
+    }
 
     // The hint follows what was typed, whatever GTIN length is chosen above.
     const QString t = QString::fromStdString(d.gtin).trimmed();
@@ -329,20 +356,28 @@ void DataSection::sync(const AppSettings& s) {
     serialField_->setVisible(serialShown);
     if (serialShown) serial_->setStoredText(QString::fromStdString(d.serial));
 
-    // A combined label or the designer encodes both formats, so there is nothing to choose.
-    const bool formatShown = gs1 && !isCombo(s.mode) && !s.labelOn;
+    // A combined label or the designer encodes both formats, so there is nothing to choose; a single
+    // symbol offers the formats it can carry, and none when it carries the bare GTIN.
+    const bool single = gs1 && !isCombo(s.mode) && !s.labelOn;
+    const std::vector<SgtinFormat> formats =
+        single ? carriedFormats(d, use2D(s.mode) ? s.twoDSymbology : s.oneDSymbology) : std::vector<SgtinFormat>{};
+    const bool formatShown = !formats.empty();
+    // The format the symbol carries: the stored one when on offer, else the only one it can carry.
+    SgtinFormat format = d.sgtinFormat;
+    if (formatShown && std::find(formats.begin(), formats.end(), format) == formats.end()) format = formats.front();
     formatField_->setVisible(formatShown);
     if (formatShown) {
-        setItems(format_, formatItems(d.serialize));
-        showValue(format_, asInt(d.sgtinFormat));
+        setItems(format_, formatItems(formats));
+        showValue(format_, asInt(format));
     }
 
-    const bool epc = d.sgtinFormat == SgtinFormat::sgtin96 || d.sgtinFormat == SgtinFormat::sgtin198;
+    const bool epc = format == SgtinFormat::sgtin96 || format == SgtinFormat::sgtin198;
     const bool prefixShown = formatShown && d.serialize && epc;
     prefixField_->setVisible(prefixShown);
     if (prefixShown) prefix_->setValue(d.companyPrefixLength);
 
-    const bool digitalLink = gs1 && (isCombo(s.mode) || s.labelOn || d.sgtinFormat == SgtinFormat::digitalLink);
+    const bool digitalLink =
+        gs1 && (isCombo(s.mode) || s.labelOn || (formatShown && format == SgtinFormat::digitalLink));
     resolverField_->setVisible(digitalLink);
     domainField_->setVisible(digitalLink);
     if (digitalLink) {

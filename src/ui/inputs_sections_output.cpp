@@ -1,4 +1,4 @@
-// Label layout, Label, Serialization / Sheet of copies, Print, Rulers and Logo: how the symbols are
+// Label layout, Label, Serialization / Sheet of numbered copies, Print, Rulers and Logo: how the symbols are
 // laid out and printed.
 #include <QCheckBox>
 #include <QComboBox>
@@ -206,7 +206,18 @@ void LabelDesignerSection::sync(const LabelSpec& spec) {
     removeBg_->setToolTip(spec.bgImagePath ? QString::fromStdString(*spec.bgImagePath) : QString());
 }
 
-// --- Serialization / Sheet of copies ----------------------------------------------------------------
+// --- Serialization / Sheet of numbered copies -------------------------------------------------------
+
+namespace {
+const QString kRunHelp = QStringLiteral(
+    "The trailing digits increment per item \u2014 6789, 6790, \u2026 \u2014 and any leading text stays as a "
+    "fixed prefix. Every generated identifier is listed in the Serialization Log.");
+// A sheet of copies is a run too: every copy carries its own serial.
+const QString kCopiesHelp = QStringLiteral(
+    "Every copy is numbered: the serial\u2019s trailing digits increment per copy \u2014 6789, 6790, \u2026 "
+    "\u2014 and any leading text stays as a fixed prefix. Every copy\u2019s identifier is listed in the "
+    "Serialization Log.");
+}  // namespace
 
 BatchSection::BatchSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("Serialization"), bridge) {
     serial_ = textField(QStringLiteral("batch.serial"));
@@ -216,9 +227,7 @@ BatchSection::BatchSection(StoreBridge& bridge) : SettingsSection(QStringLiteral
     });
     addWidget(labeled(QStringLiteral("Serial \u2014 start of serialization (counter printed bold)"), serial_));
 
-    help_ = helpText(QStringLiteral(
-        "The trailing digits increment per item \u2014 6789, 6790, \u2026 \u2014 and any leading text stays as a "
-        "fixed prefix. Every generated identifier is listed in the Serialization Log."));
+    help_ = helpText(kRunHelp);
     addWidget(help_);
     addSpacing(8);
 
@@ -228,7 +237,7 @@ BatchSection::BatchSection(StoreBridge& bridge) : SettingsSection(QStringLiteral
         if (const auto n = roundedClamped(v, 1, 2000))
             edit(QStringLiteral("batchCopies"), [n = *n](AppSettings& s) { s.batchCopies = n; });
     });
-    copiesField_ = labeled(QStringLiteral("Copies (each one incremented)"), copies_);
+    copiesField_ = labeled(QStringLiteral("Copies (each one numbered)"), copies_);
     addWidget(copiesField_);
 
     count_ = numberField(QStringLiteral("batchCount"));
@@ -256,8 +265,10 @@ BatchSection::BatchSection(StoreBridge& bridge) : SettingsSection(QStringLiteral
 
 void BatchSection::sync(const AppSettings& s) {
     const bool copies = isSheetOfCopies(s.mode);
-    const QString title = copies ? QStringLiteral("Sheet of copies") : QStringLiteral("Serialization");
+    const QString title = copies ? QStringLiteral("Sheet of numbered copies") : QStringLiteral("Serialization");
     if (this->title() != title) setTitle(title);
+    const QString& help = copies ? kCopiesHelp : kRunHelp;
+    if (help_->text() != help) help_->setText(help);
     setTextColor(help_, theme::secondaryText());
     serial_->setStoredText(QString::fromStdString(s.data.serial));
     copiesField_->setVisible(copies);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/controls/control_style.h"
 #include "ui/controls/labeled_field.h"
 #include "ui/controls/number_field.h"
 #include "ui/controls/plain_text_field.h"
@@ -25,7 +26,7 @@
 namespace kavelo::ui::inputs {
 
 QCheckBox* checkRow(const QString& label, const QString& key) {
-    auto* box = new QCheckBox(label);
+    auto* box = new QCheckBox(controls_detail::literalText(label));
     box->setObjectName(key);
     box->setAccessibleName(label);
     return box;
@@ -157,8 +158,13 @@ std::optional<std::pair<double, QString>> usedNote(double stored, double used, d
     return std::pair{used, head + sentence};
 }
 
-PaddedButton::PaddedButton(const QString& text, const QString& key) : QPushButton(text) {
+PaddedButton::PaddedButton(const QString& text, const QString& key) : QPushButton(controls_detail::literalText(text)) {
     setObjectName(key);
+    setAccessibleName(text);
+}
+
+void PaddedButton::setLabel(const QString& text) {
+    setText(controls_detail::literalText(text));
     setAccessibleName(text);
 }
 

@@ -39,7 +39,8 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
-// A check row: the box and its label. The object name is the edit key, the accessible name the label.
+// A check row: the box and its label, shown as written. The object name is the edit key, the accessible
+// name the label.
 QCheckBox* checkRow(const QString& label, const QString& key);
 // A full-width popup that shrinks with the sidebar instead of widening it.
 QComboBox* popup(const QString& key);
@@ -79,6 +80,8 @@ std::optional<std::pair<double, QString>> usedNote(double stored, double used, d
 class PaddedButton : public QPushButton {
 public:
     PaddedButton(const QString& text, const QString& key);
+    // The text shown as written ("&" included) and read out as the accessible name.
+    void setLabel(const QString& text);
     QSize sizeHint() const override;
 };
 

@@ -10,6 +10,7 @@
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QPrinter>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QWidget>
 #include <algorithm>
@@ -168,12 +169,23 @@ bool StudioCommands::loadProject(const QString& path) {
         QString text = reason.rfind(prefix, 0) == 0
                            ? "Not a Kavelo project: " + fileName(path) + " \u2014 " + q(reason.substr(prefix.size()))
                            : q(reason.empty() ? "Could not open " + path.toStdString() : reason);
-        emit message(text);
+        emit message(text, true);
         return false;
     }
     opened->path = QFileInfo(path).absoluteFilePath().toStdString();
     bridge_.openProject(*opened);
-    emit message("Opened " + fileName(path));
+    if (opened->replaced.empty()) {
+        emit message("Opened " + fileName(path));
+        return true;
+    }
+    // What was read differently from the file is said until the person moves on.
+    const auto n = opened->replaced.size();
+    QStringList values;
+    for (const std::string& value : opened->replaced) values << q(value);
+    emit message(QString("Opened with %1 %2 replaced by %3: %4.")
+                     .arg(n)
+                     .arg(n == 1 ? "value" : "values", n == 1 ? "its default" : "defaults", values.join(", ")),
+                 true);
     return true;
 }
 
@@ -184,8 +196,7 @@ bool StudioCommands::save() {
 }
 
 bool StudioCommands::saveAs() {
-    const auto& current = bridge_.workspace().projectMeta.state().path;
-    const QString suggested = current ? fileName(q(*current)) : QString("design.kavelo");
+    const QString suggested = suggestedName("design.kavelo");
     auto path = dialogs_.saveFile(window_, "Save project", suggested, kProjectTypes);
     if (!path) return false;
     return saveTo(*path);
@@ -228,7 +239,8 @@ bool StudioCommands::finishExport(const ExportPlan& plan, const QString& title) 
     const ExportFile& file = *plan.file;
     QStringList exts;
     for (const auto& e : file.extensions) exts << q(e);
-    auto path = dialogs_.saveFile(window_, title, q(file.suggestedName), FileTypes{q(file.typeLabel), exts});
+    auto path =
+        dialogs_.saveFile(window_, title, suggestedName(q(file.suggestedName)), FileTypes{q(file.typeLabel), exts});
     if (!path) return false;
     if (auto error = kavelo::saveExport(file.bytes, path->toStdString())) {
         emit message(q(*error));
@@ -242,6 +254,22 @@ bool StudioCommands::exportPng() {
     const auto settings = bridge_.workspace().appController.snapshot();
     const auto label = bridge_.workspace().labelSpec.snapshot();
     return finishExport(ExportActions::exportPng(*settings, label.get()), "Export PNG");
+}
+
+std::optional<QString> StudioCommands::svgUnavailable() const {
+    const auto settings = bridge_.workspace().appController.snapshot();
+    const ExportPlan plan = ExportActions::exportSvg(*settings);
+    if (plan.produced()) return std::nullopt;
+    return q(plan.reason);
+}
+
+QString StudioCommands::suggestedName(const QString& fallback) const {
+    const auto& project = bridge_.workspace().projectMeta.state().path;
+    if (!project) return fallback;
+    const QString base = QFileInfo(q(*project)).completeBaseName();
+    if (base.isEmpty()) return fallback;
+    const QString suffix = QFileInfo(fallback).suffix();
+    return suffix.isEmpty() ? base : base + "." + suffix;
 }
 
 bool StudioCommands::exportSvg() {
@@ -281,7 +309,7 @@ bool StudioCommands::runPrint(bool preview) {
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QFileInfo(q(plan.file->suggestedName)).completeBaseName());
+    printer.setDocName(QFileInfo(suggestedName(q(plan.file->suggestedName))).completeBaseName());
     printer.setFullPage(true);
     printer.setPageLayout(pdf.layoutOf(0));
     printer.setFromTo(1, pdf.pageCount());

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "ui/dialogs.h"
 #include "ui/store_bridge.h"
@@ -42,11 +43,20 @@ public:
     // or closed (saved, discarded, or nothing to lose).
     bool maybeKeepUnsaved();
 
+    // Why Export SVG has nothing to write for the workspace as it is now, or none when it has.
+    std::optional<QString> svgUnavailable() const;
+
+    // The name a save dialog suggests for a file of this extension: the project's own name when it has
+    // one ("crate.pdf" for crate.kavelo), else `fallback`.
+    QString suggestedName(const QString& fallback) const;
+
     // "12 KB", "980 bytes", "3.4 MB".
     static QString sizeText(qint64 bytes);
 
 signals:
-    void message(const QString& text);
+    // One status line. A `lasting` one (a project opened with values replaced, an open that failed)
+    // stays until the next command instead of fading.
+    void message(const QString& text, bool lasting = false);
 
 private:
     bool loadProject(const QString& path);

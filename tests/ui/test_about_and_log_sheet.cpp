@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -77,7 +78,6 @@ TEST(AboutSheet, ShowsTheBuildsVersionAndDateInBadgeVersionLineAndReleaseNotes) 
     auto* line = findByAccessibleName<QLabel>(&dlg, "Version and release date");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), QStringLiteral("Version %1 · %2").arg(version, date));
-    EXPECT_NE(labelWithText(&dlg, QStringLiteral("Release Notes — v%1 (%2)").arg(version, date)), nullptr);
 }
 
 TEST(AboutSheet, CloseButtonAndEscapeEachCloseIt) {
@@ -93,11 +93,23 @@ TEST(AboutSheet, CloseButtonAndEscapeEachCloseIt) {
     EXPECT_FALSE(byKey.isVisible());
 }
 
-TEST(AboutSheet, CoversTheMainWindowInsetFromItsEdges) {
+// An ordinary dialog: its own modest size whatever the window's, everything in view without scrolling,
+// and only what a user needs (no notes on how the studio was made).
+TEST(AboutSheet, IsAnOrdinaryDialogWithoutDevelopmentNotes) {
     QWidget window;
-    window.resize(1200, 800);
+    window.resize(1600, 1000);
     AboutDialog dlg(&window);
-    EXPECT_EQ(dlg.size(), QSize(1200 - 2 * 140, 800 - 2 * 48));
+    dlg.show();
+    EXPECT_LE(dlg.width(), 520);
+    EXPECT_LE(dlg.height(), 400);
+    EXPECT_TRUE(dlg.findChildren<QScrollArea*>().isEmpty());
+    for (QLabel* label : dlg.findChildren<QLabel*>()) {
+        EXPECT_TRUE(label->geometry().bottom() <= dlg.height()) << label->text().toStdString();
+        for (const char* development :
+             {"Development register", "How it was built", "Release Notes", "Why Qt", "open source", "CHANGELOG"})
+            EXPECT_FALSE(label->text().contains(development)) << label->text().toStdString();
+    }
+    EXPECT_NE(findByAccessibleName<QLabel>(&dlg, "Support"), nullptr);
 }
 
 // --- Full serialization log sheet ---

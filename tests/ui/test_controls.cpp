@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -429,6 +431,45 @@ TEST(PageTabs, SinglePageHasOneTabAndNoWayOut) {
     EXPECT_EQ(t.tabs->current(), 0);
 }
 
+// Disabled, an arrow's chevron is faint against its own background: in the light and the dark theme,
+// and in the always-light preview of the dark theme, where the application's colours are dark.
+TEST(PageTabs, DisabledArrowsLookDisabledInEveryTheme) {
+    const QPalette before = QApplication::palette();
+    struct Case {
+        const char* name;
+        QPalette app;
+        QPalette own;
+    };
+    const Case cases[] = {
+        {"light", theme::lightPalette(), theme::lightPalette()},
+        {"dark", theme::darkPalette(), theme::darkPalette()},
+        {"light preview in the dark theme", theme::darkPalette(), theme::lightPalette()},
+    };
+    // The strongest difference in lightness between the chevron and the arrow's background.
+    const auto contrast = [](QToolButton* arrow) {
+        const QImage image = arrow->grab().toImage();
+        const int background = image.pixelColor(0, 0).lightness();
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                most = std::max(most, std::abs(image.pixelColor(x, y).lightness() - background));
+        return most;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.app);
+        Tabs t(400);
+        t.window.setPalette(c.own);
+        t.tabs->setPages("Page", 0, 2);
+        showAndWait(t.window);
+        ASSERT_FALSE(t.tabs->previousButton()->isEnabled());
+        ASSERT_TRUE(t.tabs->nextButton()->isEnabled());
+        EXPECT_LT(contrast(t.tabs->previousButton()), 60);
+        EXPECT_GT(contrast(t.tabs->nextButton()), 120);
+    }
+    QApplication::setPalette(before);
+}
+
 TEST(PageTabs, LastOfFortyScrollsToTheEndAndStepsBack) {
     Tabs t(500);
     t.tabs->setPages("Label", 39, 40);
@@ -514,6 +555,24 @@ TEST(SheetScroll, NewContentKeepsTheScrollPositions) {
     EXPECT_EQ(scroll.horizontalScrollBar()->value(), 600 + 18 - scroll.viewport()->width());
     EXPECT_EQ(scroll.verticalScrollBar()->value(), 500 + 14 - scroll.viewport()->height());
     EXPECT_TRUE(scroll.verticalScrollBar()->isVisible());
+}
+
+// A page that fits sits in the middle of the view with no bar beside it; only a larger one scrolls,
+// and only across the side it does not fit.
+TEST(SheetScroll, APageThatFitsIsCentredWithoutBars) {
+    SheetScroll scroll;
+    scroll.resize(600, 500);
+    scroll.setContent(sheet(300, 200));
+    showAndWait(scroll);
+    EXPECT_FALSE(scroll.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll.verticalScrollBar()->isVisible());
+    const QPoint at = scroll.content()->mapTo(scroll.viewport(), QPoint(0, 0));
+    EXPECT_NEAR(at.x(), (scroll.viewport()->width() - 300) / 2, 1);
+    EXPECT_NEAR(at.y(), (scroll.viewport()->height() - 200) / 2, 1);
+
+    scroll.setContent(sheet(900, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll.horizontalScrollBar()->isVisible(); }, 2000));
+    EXPECT_FALSE(scroll.verticalScrollBar()->isVisible());
 }
 
 }  // namespace

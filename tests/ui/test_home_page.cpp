@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
@@ -17,8 +18,11 @@
 #include <QUndoStack>
 #include <deque>
 #include <fstream>
+#include <memory>
+#include <utility>
 
 #include "core/project/project_io.h"
+#include "render/export_commands.h"
 #include "support/test_support.h"
 #include "ui/home_page.h"
 #include "ui/support/ui_test_support.h"
@@ -453,6 +457,124 @@ TEST(HomePage, EveryControlCanBeReachedWithTabAndHasAnAccessibleName) {
         reached = QApplication::focusWidget() == gtin;
     }
     EXPECT_TRUE(reached);
+}
+
+// A project with the label designer on and no layout of its own is arranged when the designer first
+// draws it; that arrangement is the studio's, not an edit, so the project opens as saved.
+TEST(HomePage, OpeningNeverMarksTheProjectEdited) {
+    Studio s;
+    s.window.resize(1100, 800);
+    s.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.window));
+    const QString path = tempPath("designer.kavelo");
+    writeText(path, R"({"format": "Kavelo Project", "version": 1, "workspace": {"mode": "combo", "labelOn": true}})");
+    ASSERT_TRUE(s.window.commands().openPath(path));
+    // The designer writes its arrangement back once it is on screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.ws.labelSpec.state().el.empty(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(s.window.titleStateText(), "designer.kavelo \u2014 saved");
+    EXPECT_FALSE(s.window.isWindowModified());
+    EXPECT_FALSE(s.bridge.undoStack()->canUndo());
+
+    // A real edit afterwards still counts, and undoing it returns to the saved project.
+    s.edit(600);
+    EXPECT_EQ(s.window.titleStateText(), "designer.kavelo \u2014 edited");
+    s.bridge.undoStack()->undo();
+    EXPECT_EQ(s.window.titleStateText(), "designer.kavelo \u2014 saved");
+}
+
+// What was read as a default instead of the file's value is said, and stays until the next command;
+// so does a refused file.
+TEST(HomePage, AnOpenWithReplacedValuesOrAFailureSaysSoUntilTheNextCommand) {
+    Studio s;
+    const QString path = tempPath("crate.kavelo");
+    writeText(path, R"({"workspace": {"mode": "bogusMode"}, "print": {"dpi": "abc", "xDimensionMm": "0.4"}})");
+    ASSERT_TRUE(s.window.commands().openPath(path));
+    EXPECT_EQ(s.status(),
+              "Opened with 2 values replaced by defaults: workspace.mode \"bogusMode\", print.dpi \"abc\".");
+    EXPECT_EQ(s.ws.settings().dpi, AppSettings{}.dpi);
+    EXPECT_EQ(s.window.titleStateText(), "crate.kavelo \u2014 saved");
+    s.window.command("theme")->trigger();
+    EXPECT_TRUE(s.status().isEmpty()) << s.status().toStdString();
+
+    writeText(path, R"({"print": {"dpi": [300]}})");
+    ASSERT_TRUE(s.window.commands().openPath(path));
+    EXPECT_EQ(s.status(), "Opened with 1 value replaced by its default: print.dpi [300].");
+
+    const QString clean = tempPath("clean.kavelo");
+    ProjectIo::save(AppSettings{}, nullptr, clean.toStdString());
+    ASSERT_TRUE(s.window.commands().openPath(clean));
+    EXPECT_EQ(s.status(), "Opened clean.kavelo");
+
+    const QString bad = tempPath("broken.kavelo");
+    writeText(bad, "[1, 2]");
+    EXPECT_FALSE(s.window.commands().openPath(bad));
+    EXPECT_TRUE(s.status().startsWith("Not a Kavelo project: broken.kavelo")) << s.status().toStdString();
+    s.dialogs.files.push_back(std::nullopt);
+    s.window.command("open")->trigger();  // the next command, even one that is cancelled
+    EXPECT_TRUE(s.status().isEmpty()) << s.status().toStdString();
+}
+
+// SVG holds one symbol: where there is none to write, the toolbar button and the menu entry are
+// disabled and say why, in the words of the export itself.
+TEST(HomePage, SvgIsDisabledWithTheExportsReasonWhenThereIsNothingToWrite) {
+    Studio s;
+    QAction* button = s.window.command("svg");
+    QAction* entry = s.window.findChild<QAction*>("exportSvg");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(entry->isEnabled());
+    for (AppMode mode : {AppMode::combo, AppMode::twoDSerial, AppMode::twoD}) {
+        SCOPED_TRACE(std::string(name(mode)));
+        s.bridge.update("mode", [mode](AppSettings a) {
+            a.mode = mode;
+            return a;
+        });
+        QApplication::processEvents();
+        const ExportPlan plan = ExportActions::exportSvg(s.ws.settings());
+        EXPECT_EQ(button->isEnabled(), plan.produced());
+        EXPECT_EQ(entry->isEnabled(), plan.produced());
+        if (!plan.produced()) {
+            EXPECT_EQ(button->toolTip(), QString::fromStdString(plan.reason));
+            EXPECT_EQ(entry->toolTip(), QString::fromStdString(plan.reason));
+        }
+    }
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST(HomePage, SaveDialogsSuggestTheProjectsName) {
+    Studio s;
+    s.dialogs.files.push_back(std::nullopt);
+    EXPECT_FALSE(s.window.commands().exportPng());
+    EXPECT_TRUE(s.dialogs.asked.last().startsWith("save:code.png:")) << s.dialogs.asked.last().toStdString();
+
+    const QString path = tempPath("crate.kavelo");
+    s.dialogs.files.push_back(path);
+    ASSERT_TRUE(s.window.commands().saveAs());
+    for (auto [command, suggested] :
+         {std::pair{&StudioCommands::exportPng, "crate.png"}, std::pair{&StudioCommands::exportSvg, "crate.svg"},
+          std::pair{&StudioCommands::exportPdf, "crate.pdf"}, std::pair{&StudioCommands::saveAs, "crate.kavelo"}}) {
+        s.dialogs.files.push_back(std::nullopt);
+        EXPECT_FALSE((s.window.commands().*command)());
+        EXPECT_TRUE(s.dialogs.asked.last().startsWith(QString("save:") + suggested + ":"))
+            << s.dialogs.asked.last().toStdString();
+    }
+}
+
+// Each answer to the unsaved-work question can be given from the keyboard.
+TEST(HomePage, TheUnsavedWorkQuestionAnswersByMnemonic) {
+    for (auto [key, button] : {std::pair{Qt::Key_S, QMessageBox::Save}, std::pair{Qt::Key_D, QMessageBox::Discard},
+                               std::pair{Qt::Key_C, QMessageBox::Cancel}}) {
+        std::unique_ptr<QMessageBox> box(unsavedQuestion(nullptr, "R&D.kavelo"));
+        box->show();
+        box->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+        QTest::keyClick(box.get(), key, Qt::AltModifier);
+        // A button answers its mnemonic with an animated click.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->clickedButton() != nullptr; }, 2000)) << char(key);
+        EXPECT_EQ(box->clickedButton(), box->button(button)) << char(key);
+        EXPECT_TRUE(box->text().contains("R&D.kavelo"));
+    }
 }
 
 }  // namespace

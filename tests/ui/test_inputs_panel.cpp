@@ -160,7 +160,7 @@ protected:
 
 const QString kW = QStringLiteral("Workspace"), kD = QStringLiteral("Data"), kS = QStringLiteral("Symbology");
 const QString kLayout = QStringLiteral("Label layout"), kLabel = QStringLiteral("Label");
-const QString kCopies = QStringLiteral("Sheet of copies"), kSerial = QStringLiteral("Serialization");
+const QString kCopies = QStringLiteral("Sheet of numbered copies"), kSerial = QStringLiteral("Serialization");
 const QString kPrint = QStringLiteral("Print"), kRulers = QStringLiteral("Rulers"), kLogo = QStringLiteral("Logo");
 
 // --- Which sections and fields are present -----------------------------------------------------------
@@ -295,7 +295,7 @@ struct PopupCase {
 TEST_F(InputsPanelTest, ChoosingPopupItemsStoresTheirValues) {
     const std::vector<PopupCase> cases{
         {{}, "mode", "1D + 2D label", [](auto& s) { return s.mode == AppMode::combo; }},
-        {{}, "mode", "2D \u2014 Sheet of copies", [](auto& s) { return s.mode == AppMode::twoDSheet; }},
+        {{}, "mode", "2D \u2014 Sheet of numbered copies", [](auto& s) { return s.mode == AppMode::twoDSheet; }},
         {{}, "data.kind", "Free text", [](auto& s) { return s.data.kind == DataSourceKind::rawText; }},
         {{}, "data.gtinLength", "GTIN-8 \u00b7 e.g. 96385074", [](auto& s) { return s.data.gtinLength == 8; }},
         {{}, "data.gtinLength", "GTIN-12 \u00b7 e.g. 036000291452", [](auto& s) { return s.data.gtinLength == 12; }},
@@ -330,7 +330,7 @@ TEST_F(InputsPanelTest, PopupItemsReadAsTheirLabels) {
               (QStringList{"GTIN-8 \u00b7 e.g. 96385074", "GTIN-12 \u00b7 e.g. 036000291452",
                            "GTIN-13 \u00b7 e.g. 4006381333931", "GTIN-14 \u00b7 e.g. 12345678901231"}));
     EXPECT_EQ(items("oneDSymbology"), (QStringList{"GS1-128", "Code 128", "Code 39", "EAN-13", "EAN-8", "UPC-A"}));
-    EXPECT_EQ(items("data.sgtinFormat"), (QStringList{"GS1-128", "GS1 Digital Link", "SGTIN-96", "SGTIN-198"}));
+    EXPECT_EQ(items("data.sgtinFormat"), (QStringList{"GS1-128"}));  // all a GS1-128 carries
     EXPECT_EQ(items("data.resolver"), (QStringList{"GS1 Resolver \u00b7 id.gs1.org",
                                                    "Kavelo Resolver \u00b7 resolver.kavelo.example", "Custom\u2026"}));
     given([](AppSettings& s) { s.mode = AppMode::twoD; });
@@ -901,11 +901,133 @@ TEST_F(InputsPanelTest, DefaultWorkspaceShowsGs1DigitalLinkWithAValidGtin) {
     EXPECT_EQ(footer->text(), "Kavelo \u00b7 Made for people who print real labels");
     EXPECT_TRUE(footer->alignment() & Qt::AlignHCenter);
     // Every control can be found by the caption a person reads.
-    for (const char* name :
-         {"Data source", "GTIN length", "GTIN", "Serial", "Format", "Resolver", "Digital Link domain", "2D symbology",
-          "Error correction", "Resolution", "X-dimension (module / narrow bar)", "Label designer", "Serialization",
-          "Mode", "Show rulers around the preview", "Include rulers in PNG / PDF exports", "Logo"})
+    for (const char* name : {"Data source", "GTIN length", "GTIN", "Serial", "Format", "Resolver",
+                             "Digital Link domain", "2D symbology", "Error correction", "Resolution",
+                             "X-dimension (module / narrow bar)", "Label designer", "Include serial (AI 21)", "Mode",
+                             "Show rulers around the preview", "Include rulers in PNG / PDF exports", "Logo"})
         EXPECT_NE(findByAccessibleName(panel.get(), name), nullptr) << name;
+}
+
+// A single symbol offers the formats it carries as written: any of them in a 2D symbol, only the element
+// string in a GS1-128, and none (no Format field) in a symbol that carries the bare GTIN.
+TEST_F(InputsPanelTest, FormatOffersOnlyWhatTheChosenSymbolCarries) {
+    struct Case {
+        AppMode mode;
+        Symbology symbology;
+        QStringList formats;
+        bool resolver;
+    };
+    const QStringList all{"GS1-128", "GS1 Digital Link", "SGTIN-96", "SGTIN-198"};
+    const Case cases[] = {
+        {AppMode::twoD, Symbology::qrCode, all, true},
+        {AppMode::twoDSerial, Symbology::dataMatrix, all, true},
+        {AppMode::oneD, Symbology::gs1_128, {"GS1-128"}, false},
+        {AppMode::oneDSheet, Symbology::gs1_128, {"GS1-128"}, false},
+        {AppMode::oneD, Symbology::ean13, {}, false},
+        {AppMode::oneD, Symbology::code128, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.mode)) + " " + std::string(name(c.symbology)));
+        given([&](AppSettings& s) {
+            s.mode = c.mode;
+            (is2D(c.symbology) ? s.twoDSymbology : s.oneDSymbology) = c.symbology;
+            s.data.gtin = "04006381333931";  // a GTIN an EAN-13 can carry
+            s.data.sgtinFormat = SgtinFormat::digitalLink;
+        });
+        EXPECT_EQ(shown("data.sgtinFormat"), !c.formats.isEmpty());
+        if (!c.formats.isEmpty()) {
+            EXPECT_EQ(items("data.sgtinFormat"), c.formats);
+            // The choice shown is what the symbol carries, even where another is stored.
+            EXPECT_EQ(shownChoice("data.sgtinFormat"), c.formats.size() == 1 ? c.formats[0] : "GS1 Digital Link");
+        }
+        EXPECT_EQ(shown("data.resolver"), c.resolver);
+        EXPECT_EQ(s().data.sgtinFormat, SgtinFormat::digitalLink);  // showing never stores
+    }
+}
+
+TEST_F(InputsPanelTest, AGtinThatCannotBeUsedIsFramedRedWithItsReason) {
+    auto* gtin = control<PlainTextField>("data.gtin");
+    ASSERT_NE(gtin, nullptr);
+    const QColor error = theme::error();
+    const auto frameRed = [&] { return gtin->grab().toImage().pixelColor(gtin->width() / 2, 0) == error; };
+    EXPECT_FALSE(gtin->invalid());
+    EXPECT_FALSE(frameRed());
+
+    struct Case {
+        const char* typed;
+        const char* reason;  // in the tool tip; none when valid
+    };
+    const Case cases[] = {
+        {"80614141123457", "check digit"},
+        {"806141411234", "check digit"},
+        {"80614", "8, 12, 13 or 14 digits"},
+        {"8061414112345x", "numeric"},
+        {"", "GTIN"},
+        {"80614141123458", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        retype("data.gtin", c.typed);
+        EXPECT_EQ(gtin->invalid(), c.reason != nullptr);
+        EXPECT_EQ(frameRed(), c.reason != nullptr);
+        if (c.reason) {
+            EXPECT_TRUE(gtin->toolTip().contains(c.reason)) << gtin->toolTip().toStdString();
+        }
+    }
+    EXPECT_TRUE(gtin->toolTip().isEmpty());
+}
+
+TEST_F(InputsPanelTest, WordingSaysWhatTheControlsDo) {
+    // The serial check box names what it adds; switching it still takes the serial modes away.
+    auto* serialize = control<QCheckBox>("data.serialize");
+    EXPECT_EQ(serialize->text(), "Include serial (AI 21)");
+
+    // Generating a GTIN is for trials: a real one starts with the company's prefix.
+    const QString tip = control<QPushButton>("data.gtin.generate")->toolTip();
+    EXPECT_TRUE(tip.contains("trials")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("company prefix")) << tip.toStdString();
+
+    // A sheet of copies numbers every copy, and says so in the mode, the title and the help text.
+    choose("mode", "2D \u2014 Sheet of numbered copies");
+    EXPECT_EQ(s().mode, AppMode::twoDSheet);
+    EXPECT_TRUE(panel->shownSections().contains("Sheet of numbered copies"));
+    bool helpSaysNumbered = false;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        helpSaysNumbered |= shownInTree(l) && l->text().startsWith("Every copy is numbered");
+    EXPECT_TRUE(helpSaysNumbered);
+    given([](AppSettings& s) { s.mode = AppMode::twoDSerial; });
+    EXPECT_TRUE(panel->shownSections().contains("Serialization"));
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        EXPECT_FALSE(shownInTree(l) && l->text().startsWith("Every copy is numbered"));
+    // Only the label changed: the project file still names the mode by its member.
+    EXPECT_EQ(name(AppMode::twoDSheet), "twoDSheet");
+}
+
+// A caption, a check box or a button shows "&" as written; none of them turns it into a mnemonic.
+TEST_F(InputsPanelTest, NoCaptionReadsAnAmpersandAsAMnemonic) {
+    given([](AppSettings& s) { s.mode = AppMode::combo; });
+    EXPECT_EQ(caption("labelGapMm"), "Gap between 1D & 2D (mm)");
+    EXPECT_EQ(control<QLineEdit>("labelGapMm")->accessibleName(), "Gap between 1D & 2D (mm)");
+    auto* field = panel->findChild<LabeledField*>("labelGapMm.field");
+    ASSERT_NE(field, nullptr);
+    QLabel* shownCaption = field->findChild<QLabel*>();
+    ASSERT_NE(shownCaption, nullptr);
+    // It draws what the same label without a buddy draws for the plain text: no underscore, no lost "&".
+    const QImage shownImage = shownCaption->grab().toImage();
+    QWidget* buddy = shownCaption->buddy();
+    const QString shownText = shownCaption->text();
+    shownCaption->setBuddy(nullptr);
+    shownCaption->setText("Gap between 1D & 2D (mm)");
+    EXPECT_EQ(shownImage, shownCaption->grab().toImage());
+    shownCaption->setText(shownText);
+    shownCaption->setBuddy(buddy);
+
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->buddy()) {
+            EXPECT_TRUE(QKeySequence::mnemonic(l->text()).isEmpty()) << l->text().toStdString();
+        }
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
+        EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << b->text().toStdString();
 }
 
 }  // namespace

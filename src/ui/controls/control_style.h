@@ -31,6 +31,12 @@ inline QFont monoFont(qreal designPx) {
     return designFont(designPx, font);
 }
 
+// The text shown as written: a label with a buddy, a check box, a button or a menu entry reads "&" as
+// the mark of its mnemonic, so "1D & 2D" would show as "1D _2D".
+inline QString literalText(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 // Colours a label's text. Call it again on QEvent::PaletteChange: the theme colours depend on the
 // application palette, which the theme toggle replaces.
 inline void setTextColor(QWidget* widget, const QColor& color) {

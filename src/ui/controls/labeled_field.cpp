@@ -10,7 +10,7 @@
 namespace kavelo::ui {
 
 LabeledField::LabeledField(const QString& label, QWidget* child, QWidget* parent)
-    : QWidget(parent), label_(new QLabel(label, this)), child_(child) {
+    : QWidget(parent), label_(new QLabel(controls_detail::literalText(label), this)), child_(child), text_(label) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(4);
@@ -24,11 +24,13 @@ LabeledField::LabeledField(const QString& label, QWidget* child, QWidget* parent
 }
 
 QString LabeledField::label() const {
-    return label_->text();
+    return text_;
 }
 
 void LabeledField::setLabel(const QString& label) {
-    label_->setText(label);
+    text_ = label;
+    // The caption has the child as its buddy, so a "&" in it must not become a mnemonic.
+    label_->setText(controls_detail::literalText(label));
     child_->setAccessibleName(label);
 }
 

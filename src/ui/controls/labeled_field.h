@@ -23,6 +23,7 @@ protected:
 private:
     QLabel* label_;
     QWidget* child_;
+    QString text_;  // the caption as given
 };
 
 }  // namespace kavelo::ui

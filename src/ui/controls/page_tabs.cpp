@@ -125,7 +125,10 @@ protected:
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(1.75, 1.75, -1.75, -1.75), 4.5, 4.5);
         }
-        const QColor ink = isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText) : theme::divider();
+        // Faint against the arrow's own background: the application's divider colour belongs to the
+        // application's theme, and in the always-light preview of the dark theme it read as dark ink.
+        const QColor ink = isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
+                                       : QColor(dark ? "#4a4d54" : "#c9ccd2");
         QPen pen(ink, 2);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);

@@ -23,16 +23,20 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
 SheetScroll::SheetScroll(QWidget* parent) : QScrollArea(parent), padding_(new QWidget) {
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A page that fits sits in the middle with no bar beside it; only a page larger than the view
+    // scrolls.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAlignment(Qt::AlignCenter);
     horizontalScrollBar()->setStyleSheet(QString::fromLatin1(kBarStyle));
     verticalScrollBar()->setStyleSheet(QString::fromLatin1(kBarStyle));
 
     // The inset scrolls with the sheet: at either end there is room between the sheet's edge and the
-    // bar, so the last column of labels never sits flush against it. A fixed-size layout follows the
-    // content's size hint, so a content that grows grows the scroll range.
+    // bar, so the last column of labels never sits flush against it. It is the same on both sides so
+    // that a centred page is centred. A fixed-size layout follows the content's size hint, so a
+    // content that grows grows the scroll range.
     auto* layout = new QVBoxLayout(padding_);
-    layout->setContentsMargins(0, 0, 18, 14);
+    layout->setContentsMargins(9, 7, 9, 7);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setWidgetResizable(false);

@@ -4,9 +4,9 @@
 
 namespace kavelo::ui {
 
-// Scrolls a large sheet in both directions with scrollbars that always show their thumbs. The content
-// is inset from the right and bottom edges so that neither bar covers it; scroll positions survive a
-// new content widget.
+// Shows a sheet centred, and scrolls it in either direction where it is larger than the view (a bar
+// appears only then). The content is inset on every side so that neither bar covers it; scroll
+// positions survive a new content widget.
 class SheetScroll : public QScrollArea {
     Q_OBJECT
 public:
