@@ -13,6 +13,7 @@
 #include "ui/home_page.h"
 #include "ui/store_bridge.h"
 #include "ui/views/preview_batch.h"
+#include "ui/views/paper_view.h"
 #include "ui/views/preview_pane.h"
 #include "ui/views/preview_symbol.h"
 
@@ -96,7 +97,7 @@ void typeIntoSerialUntilPreviewPaints(benchmark::State& state, AppMode mode, int
         return;
     }
     QWidget* painted = isSerialized(mode) ? static_cast<QWidget*>(pane->batchView()->sheet())
-                                          : static_cast<QWidget*>(pane->symbolView());
+                                          : static_cast<QWidget*>(pane->paperView());
     PaintWatch watch;
     painted->installEventFilter(&watch);
     QObject::connect(pane, &ui::PreviewPane::refreshed, &watch, [&watch] { watch.refreshed = true; });
@@ -158,7 +159,7 @@ void editSerialUntilPaneAlonePaints(benchmark::State& state, AppMode mode, int c
     }
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     QWidget* painted = isSerialized(mode) ? static_cast<QWidget*>(pane.batchView()->sheet())
-                                          : static_cast<QWidget*>(pane.symbolView());
+                                          : static_cast<QWidget*>(pane.paperView());
     PaintWatch watch;
     painted->installEventFilter(&watch);
     QObject::connect(&pane, &ui::PreviewPane::refreshed, &watch, [&watch] { watch.refreshed = true; });
