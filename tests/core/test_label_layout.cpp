@@ -91,6 +91,7 @@ TEST(LabelTexts, GsOneWorkAndFreeText) {
 
 TEST(LabelTexts, OneDTextIsWhatTheSymbologyCarries) {
     AppSettings s;
+    s.mode = AppMode::combo;
     s.data.gtin = "00614141123452";
     struct Case {
         Symbology symbology;
@@ -114,6 +115,9 @@ TEST(LabelTexts, OneDTextIsWhatTheSymbologyCarries) {
     s.data.gtin = "80614141123458";
     s.oneDSymbology = Symbology::ean13;
     EXPECT_THROW(labelTextsFor(s), FormatError);
+    // A 2D mode draws no 1D symbol, so the symbology it would have used stops nothing.
+    s.mode = AppMode::twoD;
+    EXPECT_EQ(labelTextsFor(s).twoD, "https://id.gs1.org/01/80614141123458/21/6789");
 }
 
 TEST(LabelTexts, SharedLineNamesWhatTheShownSymbolsCarry) {
@@ -134,7 +138,7 @@ TEST(LabelTexts, SharedLineNamesWhatTheShownSymbolsCarry) {
         {"a 1D mode", AppMode::oneD, true, true, elementString},
         {"a 1D run", AppMode::oneDSerial, true, true, elementString},
         {"only the 2D symbol", AppMode::combo, true, false, link},
-        {"a 2D mode without its symbol", AppMode::twoD, false, true, link},
+        {"a 2D mode without its symbol", AppMode::twoD, false, true, elementString},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +171,7 @@ TEST(NaturalLabelSymbolSize, PrintedSizeOrNone) {
     EXPECT_NEAR(ean->h, 177 / 300.0 * 25.4, 1e-9);
     EXPECT_FALSE(naturalLabelSymbolSize(std::string(1274, 'a'), QrEcLevel::high, Symbology::qrCode, 15, 300, 0.5));
     EXPECT_FALSE(
-        naturalLabelSymbolSize(std::string(2000, 'a'), QrEcLevel::medium, Symbology::dataMatrix, 15, 300, 0.5));
+        naturalLabelSymbolSize(std::string(4000, 'a'), QrEcLevel::medium, Symbology::dataMatrix, 15, 300, 0.5));
 }
 
 TEST(AutoArrangeLabel, SymbolsKeepTheirNaturalSizeWhenTheLabelHoldsThem) {

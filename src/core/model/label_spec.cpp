@@ -76,7 +76,8 @@ LabelTexts labelTexts(const DataSourceInput& input, const std::optional<std::str
 LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::string>& serial) {
     LabelTexts t = labelTexts(settings.data, serial);
     const Symbology oneD = settings.oneDSymbology;
-    if (settings.data.kind != DataSourceKind::sgtin || oneD == Symbology::gs1_128) return t;
+    // A mode without a 1D symbol never asks its symbology to carry anything.
+    if (settings.data.kind != DataSourceKind::sgtin || oneD == Symbology::gs1_128 || !use1D(settings.mode)) return t;
     // Only GS1-128 carries an element string; the other linear symbologies get the GTIN form they can hold.
     if (auto p = settings.data.payloadFor(oneD, serial)) {
         t.oneD = std::move(*p);
@@ -89,9 +90,7 @@ LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::s
 
 LabelTexts labelTextsFor(const AppSettings& settings, const LabelSpec& spec, const std::optional<std::string>& serial) {
     LabelTexts t = labelTextsFor(settings, serial);
-    const bool twoDShown = labelElementShown(spec, "twoD", settings.mode);
-    const bool oneDShown = labelElementShown(spec, "oneD", settings.mode);
-    if (twoDShown || !(oneDShown || !use2D(settings.mode))) return t;
+    if (labelElementShown(spec, "twoD", settings.mode)) return t;
     t.hri = t.oneDElementString ? humanReadableInterpretation(splitElementString(t.oneD, ElementStringLayout::product))
                                 : t.oneD;
     return t;

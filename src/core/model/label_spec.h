@@ -74,12 +74,14 @@ LabelTexts labelTexts(const DataSourceInput& input, const std::optional<std::str
 
 // The texts a label of this workspace prints: as labelTexts, except that in GS1 work the 1D text is what
 // the workspace's 1D symbology can carry (the GTIN for Code 128/39, the EAN/UPC number), the element
-// string only for GS1-128. A symbology that cannot carry the GTIN raises FormatError with the reason.
+// string only for GS1-128. A symbology that cannot carry the GTIN raises FormatError with the reason
+// (only in a mode that draws a 1D symbol).
 LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::string>& serial = std::nullopt);
 
 // The texts a label of this layout prints: as above, except that the shared line names what the shown
 // symbols carry. Without a 2D symbol on the label the Digital Link is encoded nowhere, so the line is
-// the 1D symbol's own text (a GS1 element string in its human-readable form "(01) … (21) …").
+// the 1D symbol's own text (a GS1 element string in its human-readable form "(01) … (21) …"), or the
+// element string's when the label has no 1D symbol either.
 LabelTexts labelTextsFor(const AppSettings& settings, const LabelSpec& spec,
                          const std::optional<std::string>& serial = std::nullopt);
 

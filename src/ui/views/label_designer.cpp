@@ -178,6 +178,10 @@ LabelDesigner::LabelDesigner(StoreBridge& bridge, QWidget* parent) : QWidget(par
             bridge_.closeStep();
         });
     }
+    // The row keeps its room while nothing is selected, so that selecting never shifts the label.
+    QSizePolicy keep = fieldRow_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    fieldRow_->setSizePolicy(keep);
     fieldRow_->setVisible(false);
 
     // A hidden element comes back at its place.
@@ -186,10 +190,7 @@ LabelDesigner::LabelDesigner(StoreBridge& bridge, QWidget* parent) : QWidget(par
     showLayout->setContentsMargins(8, 0, 8, 0);
     for (const char* key : kTabOrder) {
         const QString editKey = QStringLiteral("label.show.") + QString::fromLatin1(key);
-        auto* button = new QPushButton(StoreBridge::editName(editKey), showRow_);
-        button->setObjectName(editKey);
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
+        auto* button = new inputs::PaddedButton(StoreBridge::editName(editKey), editKey);
         showLayout->addWidget(button);
         showButtons_.emplace_back(key, button);
         connect(button, &QPushButton::clicked, this, [this, key = std::string(key), editKey] {
