@@ -38,7 +38,7 @@ QFont monospace(double pointSize) {
 // theme and dark enough in the dark one for the list's own text colour to stay readable on it.
 QColor selectedRowColour(const QPalette& palette) {
     const QColor base = palette.color(QPalette::Base), mark = palette.color(QPalette::Highlight);
-    constexpr double kShare = 0.3;
+    constexpr double kShare = 0.22;
     return QColor::fromRgbF(static_cast<float>(base.redF() + (mark.redF() - base.redF()) * kShare),
                             static_cast<float>(base.greenF() + (mark.greenF() - base.greenF()) * kShare),
                             static_cast<float>(base.blueF() + (mark.blueF() - base.blueF()) * kShare));
