@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <string>
@@ -15,6 +17,7 @@
 #include "ui/store_bridge.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/views/label_sheet_view.h"
+#include "ui/views/ruler_strip.h"
 
 namespace kavelo::ui {
 namespace {
@@ -117,6 +120,29 @@ TEST(LabelSheetView, FailedRenderKeepsThePreviousThumbnailsAndNoRunShowsAMessage
     });
     QApplication::processEvents();
     EXPECT_EQ(f.view.emptyText(), "Set a valid data source and count");
+}
+
+// In a narrow window the page shrinks to the view's width and sits in its middle: nothing of it lies
+// past the right edge, where no horizontal bar could reach it.
+TEST(LabelSheetView, APageInANarrowViewIsCentredAndNoWiderThanTheView) {
+    Fixture f;
+    f.view.resize(420, 700);
+    f.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+    QApplication::processEvents();
+    QWidget* sheet = f.view.sheet();
+    auto* scroll = qobject_cast<QScrollArea*>(sheet->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(sheet->width(), scroll->viewport()->width());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    // The page and its rulers: the top ruler starts at the page's left edge, the side ruler ends the content.
+    QWidget *top = nullptr, *side = nullptr;
+    for (auto* ruler : sheet->findChildren<RulerStrip*>()) (ruler->width() > ruler->height() ? top : side) = ruler;
+    ASSERT_TRUE(top && side);
+    const int left = top->x();
+    const int right = sheet->width() - (side->x() + side->width());
+    EXPECT_GT(left, 0);
+    EXPECT_NEAR(left, right, 2);
 }
 
 }  // namespace
