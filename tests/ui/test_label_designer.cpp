@@ -225,6 +225,15 @@ TEST(LabelDesigner, DrawnLabelScansAsThePayloadAndItsLayoutIsWrittenBack) {
     // The placed-size line names the module that prints at the workspace's dpi.
     EXPECT_TRUE(f.designer.placedSizeText().contains("2D: module")) << f.designer.placedSizeText().toStdString();
     EXPECT_TRUE(f.designer.placedSizeText().contains("at 300 dpi"));
+    // A fresh label prints at the workspace's X-dimension: 0.5 mm is 6 dots at 300 dpi.
+    EXPECT_TRUE(f.designer.placedSizeText().startsWith("2D: module 0.508 mm = 6 dots at 300 dpi"));
+    EXPECT_FALSE(f.designer.placedSizeText().contains(QString::fromUtf8("\u2014")))
+        << f.designer.placedSizeText().toStdString();
+
+    // Made smaller than the X-dimension, the line says so.
+    f.place("twoD", {30, 12, 12.54, 12.54});  // 4 whole dots per module
+    EXPECT_TRUE(f.designer.placedSizeText().contains("below the X-dimension of 0.508 mm (6 dots)"))
+        << f.designer.placedSizeText().toStdString();
 }
 
 TEST(LabelDesigner, MouseDragMovesAnElementAsOneUndoStepAndWritesTheAspectBack) {

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/sizing/dpi.h"
 #include "core/sizing/symbol_image.h"
 #include "core/text.h"
 #include "render/element_painter.h"
@@ -394,6 +395,13 @@ void LabelDesigner::updatePlacedSize() {
                         .arg(mm(placedDots, 2))
                         .arg(mm(static_cast<double>(fitted.widthPx) / k, 1))
                         .arg(mm(p.rect.w, 1));
+            warn = true;
+        } else if (const long long wanted = Dpi::moduleDots(p.config.xDimensionMm, dpi); dots < wanted) {
+            // Whole dots, but fewer than the workspace's X-dimension asks for: the label is too small
+            // for it, or the symbol was made smaller.
+            line += QStringLiteral(" — below the X-dimension of %1 mm (%2 dots)")
+                        .arg(mm(static_cast<double>(wanted) / k, 3))
+                        .arg(wanted);
             warn = true;
         }
         lines << line;
