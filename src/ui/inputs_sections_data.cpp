@@ -393,9 +393,19 @@ void DataSection::sync(const AppSettings& s) {
         rawText_->setStoredText(QString::fromStdString(d.rawText));
     }
 
-    const Resolution r = d.resolve();
+    // A single symbol shows what it carries: the element string of a GS1-128, the GTIN of an EAN-13.
+    Resolution r = d.resolve();
+    DataSourceInput shownAs = d;
+    if (single && r.payload) {
+        const Symbology symbology = use2D(s.mode) ? s.twoDSymbology : s.oneDSymbology;
+        shownAs.sgtinFormat = format;
+        if (auto carried = d.payloadFor(symbology))
+            r.payload = std::move(carried);
+        else if (auto why = d.carryError(symbology))
+            r = Resolution{std::nullopt, std::move(why)};
+    }
     if (r.payload)
-        payload_->setContent(PayloadBox::Kind::payload, payloadShown(d, *r.payload));
+        payload_->setContent(PayloadBox::Kind::payload, payloadShown(shownAs, *r.payload));
     else if (r.error)
         payload_->setContent(PayloadBox::Kind::error, QString::fromStdString(*r.error));
     else

@@ -916,15 +916,16 @@ TEST_F(InputsPanelTest, FormatOffersOnlyWhatTheChosenSymbolCarries) {
         Symbology symbology;
         QStringList formats;
         bool resolver;
+        const char* carried;  // what the payload box shows: what the symbol carries
     };
     const QStringList all{"GS1-128", "GS1 Digital Link", "SGTIN-96", "SGTIN-198"};
     const Case cases[] = {
-        {AppMode::twoD, Symbology::qrCode, all, true},
-        {AppMode::twoDSerial, Symbology::dataMatrix, all, true},
-        {AppMode::oneD, Symbology::gs1_128, {"GS1-128"}, false},
-        {AppMode::oneDSheet, Symbology::gs1_128, {"GS1-128"}, false},
-        {AppMode::oneD, Symbology::ean13, {}, false},
-        {AppMode::oneD, Symbology::code128, {}, false},
+        {AppMode::twoD, Symbology::qrCode, all, true, "https://id.gs1.org/01/04006381333931/21/6789"},
+        {AppMode::twoDSerial, Symbology::dataMatrix, all, true, "https://id.gs1.org/01/04006381333931/21/6789"},
+        {AppMode::oneD, Symbology::gs1_128, {"GS1-128"}, false, "(01)04006381333931(21)6789"},
+        {AppMode::oneDSheet, Symbology::gs1_128, {"GS1-128"}, false, "(01)04006381333931(21)6789"},
+        {AppMode::oneD, Symbology::ean13, {}, false, "4006381333931"},
+        {AppMode::oneD, Symbology::code128, {}, false, "04006381333931"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(name(c.mode)) + " " + std::string(name(c.symbology)));
@@ -941,6 +942,7 @@ TEST_F(InputsPanelTest, FormatOffersOnlyWhatTheChosenSymbolCarries) {
             EXPECT_EQ(shownChoice("data.sgtinFormat"), c.formats.size() == 1 ? c.formats[0] : "GS1 Digital Link");
         }
         EXPECT_EQ(shown("data.resolver"), c.resolver);
+        EXPECT_EQ(panel->findChild<inputs::PayloadBox*>("data.resolved")->text(), c.carried);
         EXPECT_EQ(s().data.sgtinFormat, SgtinFormat::digitalLink);  // showing never stores
     }
 }
