@@ -46,6 +46,11 @@ QString mm(double v, int decimals) {
     return QString::fromStdString(text::fixed(v, decimals));
 }
 
+// The preview pane stays light in a dark studio, where the theme's dark variants are too pale to read.
+QColor onPane(const QWidget* widget, const QColor& colour) {
+    return theme::appIsDark() && !theme::isDark(widget->palette()) ? colour.darker(150) : colour;
+}
+
 bool sameRect(const ElRect& a, const ElRect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
@@ -90,7 +95,7 @@ protected:
         owner_.paintCanvas(painter, rect());
         if (hasFocus()) {
             // Keys act on the canvas only while it has the focus: say so around its edge.
-            painter.setPen(QPen(theme::accent(), 2));
+            painter.setPen(QPen(onPane(this, theme::accent()), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
         }
@@ -211,6 +216,13 @@ LabelDesigner::LabelDesigner(StoreBridge& bridge, QWidget* parent) : QWidget(par
 
     connect(&bridge_, &StoreBridge::settingsChanged, this, &LabelDesigner::refresh);
     connect(&bridge_, &StoreBridge::labelSpecChanged, this, &LabelDesigner::refresh);
+    // The colours follow the theme once the studio has switched its palette.
+    connect(&bridge_, &StoreBridge::themeModeChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            updatePlacedSize();
+            canvas_->update();
+        });
+    });
     connect(&bridge_, &StoreBridge::labelSelectionChanged, this, [this] {
         updateFields();
         canvas_->update();
@@ -408,14 +420,14 @@ void LabelDesigner::updatePlacedSize() {
     }
     placedSize_->setText(lines.join(QStringLiteral("\n")));
     QPalette pal = placedSize_->palette();
-    pal.setColor(QPalette::WindowText, warn ? theme::warning() : theme::secondaryText());
+    pal.setColor(QPalette::WindowText, onPane(this, warn ? theme::warning() : theme::secondaryText()));
     placedSize_->setPalette(pal);
     placedSize_->setVisible(true);
 }
 
 void LabelDesigner::paintCanvas(QPainter& painter, const QRect& area) {
     if (!message_.isEmpty()) {
-        painter.setPen(theme::secondaryText());
+        painter.setPen(onPane(canvas_, theme::secondaryText()));
         painter.drawText(area.adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, message_);
         return;
     }
