@@ -257,7 +257,9 @@ TEST(LabelDesigner, MouseDragMovesAnElementAsOneUndoStepAndWritesTheAspectBack) 
     EXPECT_NEAR(moved.h, moved.w, 1e-9) << "a QR code's rectangle is as tall as it is wide";
     EXPECT_EQ(f.bridge.undoStack()->count(), 1) << "the whole drag is one step";
 
-    // A second drag is a step of its own; undo takes them back one at a time.
+    // A second drag is a step of its own, even after a click between the two; undo takes them back
+    // one at a time.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, f.at(1, 25));
     QTest::mousePress(canvas, Qt::LeftButton, {}, f.at(moved.x + 2, moved.y + 2));
     QTest::mouseMove(canvas, f.at(moved.x + 2, moved.y + 12));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, f.at(moved.x + 2, moved.y + 12));
