@@ -82,7 +82,7 @@ constexpr double kZoomStep = 1.25;
 // 100 %: a 2D symbol at most this many pixels wide (a 1D symbol kOneDComfortPx), when the view has the
 // room for the whole picture.
 constexpr double kTwoDComfortPx = 240;
-constexpr double kOneDComfortPx = 320;
+constexpr double kOneDComfortPx = 480;
 // A print raster up to this size is made at once; a larger one on the pool.
 constexpr double kSynchronousPixels = 4e6;
 
@@ -386,7 +386,7 @@ QString PreviewPane::inlineError() const {
     return stack_->currentWidget() == cardPage_ ? paperError_->text() : QString();
 }
 
-double PreviewPane::fitPxPerMm() const {
+double PreviewPane::roomPxPerMm() const {
     const double wMm = paper_->widthMm(), hMm = paper_->heightMm();
     if (!(wMm > 0) || !(hMm > 0)) return 4;
     const double rulers = screenRulers_ ? kRulerGapRight + RulerStrip::kThickness : 0;
@@ -394,18 +394,25 @@ double PreviewPane::fitPxPerMm() const {
     const QSize view = cardScroll_->viewport()->size();
     const double room = std::max(view.width() - frame - rulers, 80.0);
     const double roomH = std::max(view.height() - frame - rulers, 80.0);
-    const double fit = std::min(room / wMm, roomH / hMm);
+    return std::min(room / wMm, roomH / hMm);
+}
+
+double PreviewPane::fitPxPerMm() const {
+    const double fit = roomPxPerMm();
     return comfortPxPerMm_ > 0 ? std::min(fit, comfortPxPerMm_) : fit;
 }
 
 double PreviewPane::pxPerMm() const {
     if (actual_) return screenPxPerMm();
-    double ppm = fitPxPerMm() * zoom_;
-    // Whole device pixels per module keep every module the same width on screen.
+    const double ppm = fitPxPerMm() * zoom_;
+    // Whole device pixels per module keep every module the same width on screen: the nearest whole
+    // number, or the one below when the nearest would not fit the room that 100 % fits.
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1;
     const double modulePx = ppm * moduleMm_ * ratio;
-    if (moduleMm_ > 0 && modulePx >= 1) ppm = std::floor(modulePx + 1e-9) / (moduleMm_ * ratio);
-    return ppm;
+    if (!(moduleMm_ > 0) || modulePx < 1) return ppm;
+    const double nearest = std::round(modulePx) / (moduleMm_ * ratio);
+    if (nearest <= std::max(roomPxPerMm() * zoom_, ppm) + 1e-9) return nearest;
+    return std::max(1.0, std::floor(modulePx + 1e-9)) / (moduleMm_ * ratio);
 }
 
 void PreviewPane::layoutPaper() {

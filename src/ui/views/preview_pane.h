@@ -93,6 +93,7 @@ private:
     void takePaper(QImage image, const QString& error, double dpi);
     void layoutPaper();
     double fitPxPerMm() const;
+    double roomPxPerMm() const;  // the scale at which the picture fills the view
     void updateZoomBar();
 
     StoreBridge& bridge_;
