@@ -61,8 +61,10 @@ public:
         printer->setPageLayout(layoutOf(first));
         QPainter painter;
         if (!painter.begin(printer)) return 0;
-        // A module edge stays a hard edge: the printer gets the dots, not a blur of them.
+        // A module edge stays a hard edge: the printer gets the dots, not a blur of them, and a printer
+        // that writes PDF keeps them as they are instead of compressing them to JPEG.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
         for (int page = first; page <= last; ++page) {
             if (page > first) {
                 printer->setPageLayout(layoutOf(page));

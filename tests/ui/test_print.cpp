@@ -165,6 +165,8 @@ TEST(Print, SymbolKeepsItsPhysicalWidth) {
     ASSERT_EQ(fromExport.size(), 1u);
     ASSERT_EQ(fromPrint.size(), 1u);
     EXPECT_NEAR(fromPrint.front().widthPx, fromExport.front().widthPx, 2);
+    // A printer that writes PDF gets the dots losslessly: JPEG would blur every module edge.
+    EXPECT_EQ(test::readFile(printed.toStdString()).find("/DCTDecode"), std::string::npos);
     EXPECT_NEAR(fromPrint.front().centrePx.x(), fromExport.front().centrePx.x(), 2);
     EXPECT_NEAR(fromPrint.front().centrePx.y(), fromExport.front().centrePx.y(), 2);
 }
