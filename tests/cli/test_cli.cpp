@@ -38,10 +38,10 @@ TEST(Cli, ReadoutOfTheDefaultWorkspace) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "Outer perimeter\n"
-              "20.83 \u00d7 20.83 mm\n"
-              "0.820 \u00d7 0.820 in   \u00b7   246 \u00d7 246 px @ 300 DPI\n"
-              "Version 4 \u00b7 33\u00d733 modules\n"
-              "44 / 62 bytes used\n");
+              "18.80 \u00d7 18.80 mm\n"
+              "0.740 \u00d7 0.740 in   \u00b7   222 \u00d7 222 px @ 300 DPI\n"
+              "Version 3 \u00b7 29\u00d729 modules\n"
+              "44 bytes\n");
 }
 
 TEST(Cli, ReadoutJsonOfAnEan13ItemMatchesItsPrintedSize) {

@@ -90,7 +90,7 @@ TEST(Store, OpenIsOneChangeThatEndsSaved) {
     auto l = ws.labelSpec.listen([&](const LabelSpec&, const LabelSpec&) { ++labelCalls; });
     auto m = ws.projectMeta.listen([&](const ProjectMeta&, const ProjectMeta& next) { metaSeen.push_back(next); });
 
-    ws.openProject(OpenedProject{settings, label, "/tmp/crate.kavelo"});
+    ws.openProject(OpenedProject{settings, label, "/tmp/crate.kavelo", {}});
 
     EXPECT_EQ(appCalls, 1);
     EXPECT_EQ(labelCalls, 1);

@@ -263,8 +263,9 @@ TEST(ExportDecisions, SingleSymbolFilesDecodeToThePayload) {
     const auto file = test::readPng(png.file->bytes);
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.physX, 11811u);
-    // Version 4 is 33 modules plus 4 quiet on each side, 6 dots each: 246 px, then the 154 px ruler band.
-    EXPECT_EQ(file.width, 246 + 154);
+    // The encoder packs the GTIN's digits as numbers: version 3, 29 modules plus 4 quiet on each side,
+    // 6 dots each: 222 px, then the 154 px ruler band.
+    EXPECT_EQ(file.width, 222 + 154);
     EXPECT_EQ(test::decodeAll(file.image), std::vector<std::string>{kUrl});
 
     const ExportPlan svg = ExportActions::exportSvg(s);

@@ -284,14 +284,14 @@ TEST(Raster1D, EanAndUpcBarsStayOnWholeDotsWithOuterDigitsInTheQuietZones) {
 }
 
 TEST(Raster2D, DataMatrixIsDrawnAtTheSizeTheReadoutReports) {
-    // 34 bytes: the table says 24×24 although the ASCII packing of digits would fit a smaller one.
+    // 34 digits: the byte table would say 24×24, but the encoder packs two digits a codeword into 18×18.
     EncodeConfig config;
     config.symbology = Symbology::dataMatrix;
     config.data = "0123456789012345678901234567890123";
     config.dpi = 300;
     config.xDimensionMm = 0.5;
     const QImage image = RasterRenderer::render(config);
-    EXPECT_EQ(image.width(), (24 + 2) * 6);
+    EXPECT_EQ(image.width(), (18 + 2) * 6);
     EXPECT_EQ(image.width(), Sizer::compute(config).physical.widthPx);
     EXPECT_EQ(decode(image, BarcodeFormat::DataMatrix), config.data);
 

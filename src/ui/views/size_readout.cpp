@@ -271,6 +271,7 @@ SizeReadout::SizeReadout(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     }
     scrollArea_ = scrolling(content, this);
     scrollArea_->setObjectName("readoutScroll");
+    scrollArea_->setAccessibleName(QStringLiteral("Size readout scroll area"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scrollArea_);
