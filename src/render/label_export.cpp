@@ -122,7 +122,14 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
                                   const std::optional<std::string>& logoBytes) {
     if (batch.items.empty()) throw FormatError("The run has no items to print.");
     requireDrawableSize(spec);
-    const LabelSpec a = arrange(settings, spec, batch.items.front().serial());
+    // Every item prints at the run's symbol size (its longest payload), so the layout is arranged
+    // around that size rather than around the first item's, which may be smaller.
+    LabelNaturalSizes natural;
+    if (labelElementShown(spec, "twoD", settings.mode) && batch.twoDConfig && batch.twoDSize)
+        natural.twoD = naturalSizeOf(*batch.twoDConfig, *batch.twoDSize);
+    if (labelElementShown(spec, "oneD", settings.mode) && batch.oneDConfig && batch.oneDSize)
+        natural.oneD = naturalSizeOf(*batch.oneDConfig, *batch.oneDSize);
+    const LabelSpec a = preparedForDrawing(spec, settings.mode, natural);
 
     const bool rulers = settings.rulersInExports;
     const PageFlow flow = batch.labelSheetFlow(a.wMm, a.hMm, rulers);

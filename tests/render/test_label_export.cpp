@@ -4,6 +4,7 @@
 // clang-format off
 #include "core/errors.h"
 #include "core/compose/batch_build.h"
+#include "core/compose/label_prepare.h"
 #include "core/model/label_spec.h"
 #include "core/sizing/dpi.h"
 #include "core/compose/serial_log.h"
@@ -262,6 +263,35 @@ TEST(LabelExport, OneLabelPdfIsThePrintSizeOfTheImage) {
     for (const Decoded& d : decodePdf(path, 300)) found.insert(d.text);
     const LabelTexts texts = labelTextsFor(s);
     EXPECT_EQ(found, (std::multiset<std::string>{texts.twoD, scanned(texts.oneD, "]C1")}));
+}
+
+// A run whose serials gain a digit (…98 to …02) prints every QR code at the size of the longest payload;
+// a fresh layout on its sheets holds that size at the workspace's module, not the first item's smaller one.
+TEST(LabelExport, SheetLayoutHoldsTheRunSymbolAtTheWorkspaceModule) {
+    AppSettings s = labelSettings(AppMode::twoDSerial);
+    s.batchCount = 5;
+    // The first serial of 9, 99, 999, … whose run ends on a larger QR version than it starts with.
+    std::optional<Batch> batch;
+    bool grows = false;
+    for (std::string serial = "9"; serial.size() < 20 && !grows; serial += "9") {
+        s.data.serial = serial;
+        batch = buildBatchFor(s);
+        ASSERT_TRUE(batch && batch->twoDSize);
+        const auto first = labelNaturalSizes(LabelSpec{}, s, batch->items.front().serial()).twoD;
+        ASSERT_TRUE(first);
+        grows = first->w < batch->twoDSize->physical.widthMm;
+    }
+    ASSERT_TRUE(grows) << "no run whose QR version grows";
+    const std::string path = writePdf(LabelExport::sheetPdf(s, LabelSpec{}, *batch));
+    const std::vector<Decoded> decoded = decodePdf(path, 300);
+    int seen = 0;
+    for (const Decoded& d : decoded) {
+        if (!d.twoD) continue;
+        ++seen;
+        // 6 dots a module at 300 dpi; the decoder's corners may sit a module off.
+        EXPECT_NEAR(d.widthPx, batch->twoDSize->modulesWide * 6, 6) << d.text;
+    }
+    EXPECT_EQ(seen, 5);
 }
 
 struct SheetCase {

@@ -12,15 +12,18 @@ namespace {
 // Any failure while sizing (an encoder that refuses the data) means no natural size.
 std::optional<SizeMm> naturalSize(const EncodeConfig& config) {
     try {
-        const SizeResult r = Sizer::compute(config);
-        if (!r.fits) return std::nullopt;
-        return SizeMm{r.physical.widthMm, r.physical.heightMm, Dpi::moduleDots(config.xDimensionMm, config.dpi)};
+        return naturalSizeOf(config, Sizer::compute(config));
     } catch (const Error&) {
         return std::nullopt;
     }
 }
 
 }  // namespace
+
+std::optional<SizeMm> naturalSizeOf(const EncodeConfig& config, const SizeResult& size) {
+    if (!size.fits) return std::nullopt;
+    return SizeMm{size.physical.widthMm, size.physical.heightMm, Dpi::moduleDots(config.xDimensionMm, config.dpi)};
+}
 
 std::optional<SizeMm> naturalLabelSymbolSize(const std::string& data, QrEcLevel ecLevel, Symbology symbology,
                                              double barHeightMm, double dpi, double xDimensionMm) {
@@ -57,9 +60,12 @@ LabelNaturalSizes labelNaturalSizes(const LabelSpec& spec, const AppSettings& se
 
 LabelSpec preparedForDrawing(const LabelSpec& spec, const AppSettings& settings,
                              const std::optional<std::string>& serial) {
-    const LabelNaturalSizes natural = labelNaturalSizes(spec, settings, serial);
+    return preparedForDrawing(spec, settings.mode, labelNaturalSizes(spec, settings, serial));
+}
+
+LabelSpec preparedForDrawing(const LabelSpec& spec, AppMode mode, const LabelNaturalSizes& natural) {
     LabelSpec copy = spec.clone();
-    if (labelNeedsArrange(copy, settings.mode)) autoArrangeLabel(copy, natural.twoD, natural.oneD);
+    if (labelNeedsArrange(copy, mode)) autoArrangeLabel(copy, natural.twoD, natural.oneD);
     applyLabelAspect(copy, natural);
     return copy;
 }

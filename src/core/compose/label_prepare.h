@@ -4,6 +4,7 @@
 
 #include "core/model/app_settings.h"
 #include "core/model/label_spec.h"
+#include "core/model/size_result.h"
 #include "core/model/symbology.h"
 
 namespace kavelo {
@@ -20,5 +21,11 @@ LabelNaturalSizes labelNaturalSizes(const LabelSpec& spec, const AppSettings& se
 // with the aspect rule applied. The given layout is never changed.
 LabelSpec preparedForDrawing(const LabelSpec& spec, const AppSettings& settings,
                              const std::optional<std::string>& serial = std::nullopt);
+// The same from natural sizes already known, such as those of a serialized run, whose every item
+// prints at the size of its longest payload.
+LabelSpec preparedForDrawing(const LabelSpec& spec, AppMode mode, const LabelNaturalSizes& natural);
+
+// A natural size from the sizer's result; none when the data does not fit.
+std::optional<SizeMm> naturalSizeOf(const EncodeConfig& config, const SizeResult& size);
 
 }  // namespace kavelo
