@@ -253,6 +253,16 @@ void HomePage::buildMenus() {
     auto* log = view->addAction("Serialization &Log");
     log->setShortcut(QKeySequence("Ctrl+2"));
     connect(log, &QAction::triggered, this, [this] { toggleSidebar(2); });
+    view->addSeparator();
+    // The preview's own keys (Ctrl+0 and the zoom keys) stay with the preview; the menu names them.
+    auto* actual = view->addAction("&Actual Size\tCtrl+0");
+    connect(actual, &QAction::triggered, this, [this] {
+        if (auto* pane = findChild<PreviewPane*>("preview")) pane->showActualSize();
+    });
+    auto* calibrate = view->addAction("&Calibrate Screen\u2026");
+    connect(calibrate, &QAction::triggered, this, [this] {
+        if (auto* pane = findChild<PreviewPane*>("preview")) pane->calibrateScreen();
+    });
 }
 
 void HomePage::buildBody() {

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <fstream>
 
@@ -20,6 +23,7 @@
 #include "render/raster_renderer.h"
 #include "render/scan_reader.h"
 #include "support/test_support.h"
+#include "ui/calibrate_dialog.h"
 #include "ui/controls/page_tabs.h"
 #include "ui/screen_scale.h"
 #include "ui/store_bridge.h"
@@ -463,6 +467,56 @@ TEST(PreviewPaneTest, SymbolsAreDrawnAtTheirPrintedSizeAtActualSizeAndAt100Perce
             }
         }
     }
+}
+
+TEST(PreviewPaneTest, CalibrationIsKeptForTheScreenAndUsedByActualSize) {
+    QStandardPaths::setTestModeEnabled(true);
+    Fixture f(AppSettings{});
+    const QScreen* screen = f.pane.screen();
+    ScreenScale::forget(screen);
+    EXPECT_FALSE(ScreenScale::of(screen).calibrated);
+
+    // The person matches a 300 px bar to a credit card, then looks at the ruler reference: same scale.
+    auto answer = [](const std::function<void(CalibrateDialog&)>& act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<CalibrateDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(*dialog);
+        });
+    };
+    answer([](CalibrateDialog& d) {
+        d.setReference(0);
+        d.findChild<QSpinBox*>()->setValue(300);
+        EXPECT_NEAR(d.pxPerMm(), 300 / 85.6, 1e-9);
+        d.setReference(1);
+        EXPECT_EQ(d.findChild<QSpinBox*>()->value(), 350);  // 100 mm at 3.505 px/mm
+        d.accept();
+    });
+    f.pane.calibrateScreen();
+    EXPECT_TRUE(ScreenScale::of(screen).calibrated);
+    EXPECT_NEAR(ScreenScale::of(screen).pxPerMm, 3.5, 1e-9);
+    EXPECT_TRUE(f.pane.actualSize());
+    EXPECT_EQ(f.pane.zoomText(), "Actual size \u00B7 calibrated");
+    EXPECT_NEAR(f.pane.pxPerMm(), 3.5, 1e-9);
+    // A setting of this computer, not of the project.
+    EXPECT_FALSE(f.ws.projectMeta.state().dirty);
+
+    // Cancel changes nothing; "Use the screen's own value" forgets the calibration.
+    answer([](CalibrateDialog& d) {
+        d.findChild<QSpinBox*>()->setValue(500);
+        d.reject();
+    });
+    f.pane.calibrateScreen();
+    EXPECT_NEAR(ScreenScale::of(screen).pxPerMm, 3.5, 1e-9);
+    answer([](CalibrateDialog& d) {
+        for (auto* button : d.findChildren<QPushButton*>())
+            if (button->text().contains("own")) button->click();
+    });
+    f.pane.calibrateScreen();
+    EXPECT_FALSE(ScreenScale::of(screen).calibrated);
+    EXPECT_EQ(f.pane.zoomText(), "Actual size \u00B7 uncalibrated");
+    // No screen is 100 px a millimetre: such a value is refused.
+    EXPECT_FALSE(ScreenScale::calibrate(screen, 100));
 }
 
 TEST(PreviewPaneTest, ThePictureIsTheExportsOwnImage) {
