@@ -15,6 +15,7 @@
 #include "render/element_painter.h"
 #include "render/image_file.h"
 #include "render/pdf_support.h"
+#include "render/raster_renderer.h"
 
 namespace kavelo {
 
@@ -148,6 +149,188 @@ struct Row {
     double heightMm = 0;  // of its tallest cell, clearance included
 };
 
+// The rulers of the pages painted so far: a run's pages share one unless a roll's last page is shorter.
+struct RulerCache {
+    std::optional<PdfRuler> ruler;
+    double heightMm = 0;
+};
+
+// Some pages of a run made ready to paint: their items encoded and measured, their rows placed down
+// each page. Everything that can fail does so here, before anything is painted.
+class RunPages {
+public:
+    // Pages firstPage … lastPage of the run.
+    RunPages(const Batch& batch, int firstPage, int lastPage);
+
+    int firstPage() const { return firstPage_; }
+    int lastPage() const { return lastPage_; }
+    // A sheet's page has its full size; a roll's page is at least as long as its measured rows.
+    double pageHeightMm(int page) const;
+    QSizeF pageSizeMm(int page) const { return QSizeF(flow_.pageWidthMm, pageHeightMm(page)); }
+    QSizeF pageSizePt(int page) const { return QSizeF(mmToPt(flow_.pageWidthMm), mmToPt(pageHeightMm(page))); }
+    // The page's cells, then its rulers, in points from the page's top-left corner.
+    void paint(QPainter& painter, int page, bool rulers, const QImage& logo, RulerCache& cache) const;
+
+private:
+    QRectF contentMm(int page) const;
+
+    const Batch& batch_;
+    PageFlow flow_;
+    int firstPage_ = 0;
+    int lastPage_ = 0;
+    std::size_t firstItem_ = 0;
+    std::optional<RunSymbol> two_, one_;
+    // The human-readable lines are measured against it and drawn through it.
+    mutable QImage metrics_ = metricsDevice();
+    std::vector<Cell> cells_;  // from firstItem_
+    std::vector<Row> rows_;
+    std::vector<double> lowest_;  // the lowest row's bottom on each page, from firstPage_
+};
+
+RunPages::RunPages(const Batch& batch, int firstPage, int lastPage) : batch_(batch), flow_(batch.flow()) {
+    if (batch.items.empty()) throw FormatError("The run has no items to print.");
+    const int pages = std::max(flow_.pageCount, 1);
+    if (firstPage < 0 || lastPage >= pages || firstPage > lastPage)
+        throw FormatError("The run has no page " + std::to_string((firstPage < 0 ? firstPage : lastPage) + 1) +
+                          "; it has " + std::to_string(pages) + ".");
+    firstPage_ = firstPage;
+    lastPage_ = lastPage;
+    if (batch.twoDConfig && batch.twoDSize) two_ = RunSymbol::of(*batch.twoDConfig, *batch.twoDSize);
+    if (batch.oneDConfig && batch.oneDSize) one_ = RunSymbol::of(*batch.oneDConfig, *batch.oneDSize);
+
+    const auto perPage = static_cast<std::size_t>(std::max(flow_.perPage, 1));
+    const std::size_t n = batch.items.size();
+    firstItem_ = std::min(n, perPage * static_cast<std::size_t>(firstPage));
+    const std::size_t endItem = std::min(n, perPage * (static_cast<std::size_t>(lastPage) + 1));
+
+    // First every item is encoded and measured, so that nothing is painted unless all of it fits.
+    const double cellWidthMm = flow_.input.cellWidthMm;
+    const double lineMm = kBatchHriLineMm;
+    cells_.reserve(endItem - firstItem_);
+    for (std::size_t index = firstItem_; index < endItem; ++index) {
+        const BatchItem& item = batch.items[index];
+        Cell cell;
+        const std::string serial = item.serial();
+        double h = 0;
+        if (two_ && item.twoDPayload) {
+            cell.twoD.symbol = two_->encode(*item.twoDPayload, serial);
+            cell.twoD.caption = LabelCaption::hri(*item.twoDPayload, item.digits);
+            cell.twoD.lines =
+                paragraph(nullptr, &metrics_, cell.twoD.caption, kHriSizePt, mmToPt(lineMm), {}, mmToPt(cellWidthMm));
+            h += two_->heightMm + kBatchTwoDTextGapMm + cell.twoD.lines * lineMm;
+        }
+        if (one_ && item.oneDPayload) {
+            cell.oneD.symbol = one_->encode(*item.oneDPayload, serial);
+            cell.oneD.caption = LabelCaption::hri(*item.oneDPayload, item.digits);
+            cell.oneD.lines =
+                paragraph(nullptr, &metrics_, cell.oneD.caption, kHriSizePt, mmToPt(lineMm), {}, mmToPt(cellWidthMm));
+            h += kBatchAboveOneDMm + one_->heightMm + kBatchOneDTextGapMm + cell.oneD.lines * lineMm;
+        }
+        cell.heightMm = h + 2 * kBatchCellMarginMm;
+        cells_.push_back(std::move(cell));
+    }
+
+    // Pages and columns are the batch's flow, so every item is on the page the readout counts and the
+    // log's page links name. Down a page the rows are packed by their measured height (the lines as
+    // the font wraps them), so a row sits at or above the slot the flow keeps for it. Should the
+    // measured rows outgrow a sheet (the estimate fell short), nothing is printed rather than items on
+    // pages the log does not name; a roll's page grows to hold them, up to the longest page a reader
+    // opens.
+    if (auto problem = cellRowProblem(flow_)) throw FormatError(*problem);
+    const PageMargins& margins = flow_.input.margins;
+    const double contentBottom =
+        flow_.continuous ? kRollPageMaxMm - margins.bottom : flow_.pageHeightMm - margins.bottom;
+    const auto columns = static_cast<std::size_t>(flow_.columns);
+    lowest_.assign(static_cast<std::size_t>(lastPage - firstPage + 1), margins.top);
+    double bottom = margins.top;
+    // A page starts with a new row: the first item of each page begins one.
+    for (std::size_t first = 0; first < cells_.size(); first += columns) {
+        Row row;
+        row.first = first;
+        row.count = std::min(columns, cells_.size() - first);
+        for (std::size_t i = 0; i < row.count; ++i) row.heightMm = std::max(row.heightMm, cells_[first + i].heightMm);
+        const int page = flow_.position(firstItem_ + first).page;
+        if (!flow_.continuous && row.heightMm > flow_.contentHeightMm() + kFlowToleranceMm)
+            throw FormatError("A row of cells is " + text::fixed(row.heightMm, 1) +
+                              " mm tall, but the page holds only " + text::fixed(flow_.contentHeightMm(), 1) +
+                              " mm between its margins. Choose a larger page or smaller symbols.");
+        if (rows_.empty() || page != rows_.back().page) bottom = margins.top;
+        row.page = page;
+        row.topMm = bottom;
+        bottom = row.topMm + row.heightMm;
+        double& pageLowest = lowest_[static_cast<std::size_t>(page - firstPage)];
+        pageLowest = std::max(pageLowest, bottom);
+        if (bottom > contentBottom + kFlowToleranceMm)
+            throw FormatError("The human-readable lines on page " + std::to_string(row.page + 1) + " need " +
+                              text::fixed(bottom - contentBottom, 1) + " mm more than " +
+                              (flow_.continuous ? std::string("a page of the roll") : std::string("the page")) +
+                              " holds between its margins. Choose wider symbols or a larger page.");
+        rows_.push_back(row);
+    }
+}
+
+double RunPages::pageHeightMm(int page) const {
+    const double planned = flow_.pageHeightMmOf(page);
+    if (!flow_.continuous || page < firstPage_ || page > lastPage_) return planned;
+    return std::max(planned, lowest_[static_cast<std::size_t>(page - firstPage_)] + flow_.input.margins.bottom);
+}
+
+QRectF RunPages::contentMm(int page) const {
+    const PageMargins& margins = flow_.input.margins;
+    return QRectF(margins.left, margins.top, flow_.pageWidthMm - margins.left - margins.right,
+                  pageHeightMm(page) - margins.top - margins.bottom);
+}
+
+void RunPages::paint(QPainter& painter, int page, bool rulers, const QImage& logo, RulerCache& cache) const {
+    std::optional<LogoGeometry> logoGeometry;
+    if (two_ && !logo.isNull() && batch_.twoDConfig->logoSideMm > 0)
+        logoGeometry = LogoGeometry::forConfig(*batch_.twoDConfig, two_->modules);
+    const double cellWidthMm = flow_.input.cellWidthMm;
+    const double lineMm = kBatchHriLineMm;
+    const double slotMarginMm = flow_.input.gapMm / 2;
+    for (const Row& row : rows_) {
+        if (row.page != page) continue;
+        for (std::size_t i = 0; i < row.count; ++i) {
+            const Cell& cell = cells_[row.first + i];
+            const double x = flow_.position(firstItem_ + row.first + i).xMm;
+            double top = row.topMm + slotMarginMm;
+            if (cell.twoD.symbol) {
+                const QRectF box(mmToPt(x + (cellWidthMm - two_->widthMm) / 2), mmToPt(top), mmToPt(two_->widthMm),
+                                 mmToPt(two_->heightMm));
+                drawSymbol(painter, *cell.twoD.symbol, box, mmToPt(two_->moduleMm));
+                if (logoGeometry) drawLogo(painter, logo, *logoGeometry, box, mmToPt(two_->moduleMm));
+                top += two_->heightMm + kBatchTwoDTextGapMm;
+                paragraph(&painter, &metrics_, cell.twoD.caption, kHriSizePt, mmToPt(lineMm),
+                          QPointF(mmToPt(x), mmToPt(top)), mmToPt(cellWidthMm));
+                top += cell.twoD.lines * lineMm;
+            }
+            if (cell.oneD.symbol) {
+                top += kBatchAboveOneDMm;
+                const QRectF box(mmToPt(x + (cellWidthMm - one_->widthMm) / 2), mmToPt(top), mmToPt(one_->widthMm),
+                                 mmToPt(one_->heightMm));
+                drawSymbol(painter, *cell.oneD.symbol, box, mmToPt(one_->moduleMm));
+                top += one_->heightMm + kBatchOneDTextGapMm;
+                paragraph(&painter, &metrics_, cell.oneD.caption, kHriSizePt, mmToPt(lineMm),
+                          QPointF(mmToPt(x), mmToPt(top)), mmToPt(cellWidthMm));
+            }
+        }
+    }
+    if (!rulers) return;
+    // The rulers run the length of each page's content; a roll's last page may be shorter than the rest.
+    const QRectF content = contentMm(page);
+    if (!cache.ruler || cache.heightMm != content.height()) {
+        const double dpi = two_ ? batch_.twoDConfig->dpi : batch_.oneDConfig->dpi;
+        cache.ruler = PdfRuler::build(content.width(), content.height(), dpi);
+        cache.heightMm = content.height();
+    }
+    drawRulers(painter, *cache.ruler, content);
+}
+
+// A page of the run (counted from 0), validated and measured alone.
+RunPages onePage(const Batch& batch, int page) {
+    return RunPages(batch, page, page);
+}
+
 }  // namespace
 
 QSizeF BatchPdf::pageSizePt(const Batch& batch) {
@@ -155,145 +338,51 @@ QSizeF BatchPdf::pageSizePt(const Batch& batch) {
     return QSizeF(mmToPt(flow.pageWidthMm), mmToPt(flow.pageHeightMm));
 }
 
+QSizeF BatchPdf::pageSizeMm(const Batch& batch, int page) {
+    return onePage(batch, page).pageSizeMm(page);
+}
+
 std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional<std::string>& logoBytes) {
     if (batch.items.empty()) throw FormatError("The run has no items to print.");
-    std::optional<RunSymbol> two, one;
-    if (batch.twoDConfig && batch.twoDSize) two = RunSymbol::of(*batch.twoDConfig, *batch.twoDSize);
-    if (batch.oneDConfig && batch.oneDSize) one = RunSymbol::of(*batch.oneDConfig, *batch.oneDSize);
+    // The run's symbols are checked first: their reasons come before the logo's.
+    if (batch.twoDConfig && batch.twoDSize) (void)RunSymbol::of(*batch.twoDConfig, *batch.twoDSize);
+    if (batch.oneDConfig && batch.oneDSize) (void)RunSymbol::of(*batch.oneDConfig, *batch.oneDSize);
     QImage logo;
-    std::optional<LogoGeometry> logoGeometry;
-    if (two && logoBytes && batch.twoDConfig->logoSideMm > 0) {
+    if (logoBytes && batch.twoDConfig && batch.twoDSize && batch.twoDConfig->logoSideMm > 0)
         logo = decodeLogo(*logoBytes);
-        logoGeometry = LogoGeometry::forConfig(*batch.twoDConfig, two->modules);
+    const RunPages pages(batch, 0, std::max(batch.flow().pageCount, 1) - 1);
+    PdfDocument doc(pages.pageSizePt(0));
+    RulerCache cache;
+    for (int page = 0; page <= pages.lastPage(); ++page) {
+        if (page > 0) doc.newPage(pages.pageSizePt(page));
+        pages.paint(doc.painter(), page, rulers, logo, cache);
     }
-
-    // First every item is encoded and measured, so that nothing is written unless all of it fits.
-    QImage metricsImage = metricsDevice();
-    const PageFlow flow = batch.flow();
-    const double cellWidthMm = flow.input.cellWidthMm;
-    const double lineMm = kBatchHriLineMm;
-    std::vector<Cell> cells;
-    cells.reserve(batch.items.size());
-    for (const BatchItem& item : batch.items) {
-        Cell cell;
-        const std::string serial = item.serial();
-        double h = 0;
-        if (two && item.twoDPayload) {
-            cell.twoD.symbol = two->encode(*item.twoDPayload, serial);
-            cell.twoD.caption = LabelCaption::hri(*item.twoDPayload, item.digits);
-            cell.twoD.lines = paragraph(nullptr, &metricsImage, cell.twoD.caption, kHriSizePt, mmToPt(lineMm), {},
-                                        mmToPt(cellWidthMm));
-            h += two->heightMm + kBatchTwoDTextGapMm + cell.twoD.lines * lineMm;
-        }
-        if (one && item.oneDPayload) {
-            cell.oneD.symbol = one->encode(*item.oneDPayload, serial);
-            cell.oneD.caption = LabelCaption::hri(*item.oneDPayload, item.digits);
-            cell.oneD.lines = paragraph(nullptr, &metricsImage, cell.oneD.caption, kHriSizePt, mmToPt(lineMm), {},
-                                        mmToPt(cellWidthMm));
-            h += kBatchAboveOneDMm + one->heightMm + kBatchOneDTextGapMm + cell.oneD.lines * lineMm;
-        }
-        cell.heightMm = h + 2 * kBatchCellMarginMm;
-        cells.push_back(std::move(cell));
-    }
-
-    // Pages and columns are the batch's flow, so the PDF holds every item on the page the readout
-    // counts and the log's page links name. Down a page the rows are packed by their measured height
-    // (the lines as the font wraps them), as the preview draws them, so a row sits at or above the slot
-    // the flow keeps for it. Should the measured rows outgrow a sheet (the estimate fell short), nothing
-    // is printed rather than items on pages the log does not name; a roll's page grows to hold them, up
-    // to the longest page a reader opens.
-    if (auto problem = cellRowProblem(flow)) throw FormatError(*problem);
-    const PageMargins& margins = flow.input.margins;
-    const double slotMarginMm = flow.input.gapMm / 2;
-    const double contentBottom = flow.continuous ? kRollPageMaxMm - margins.bottom : flow.pageHeightMm - margins.bottom;
-    const auto columns = static_cast<std::size_t>(flow.columns);
-    std::vector<Row> rows;
-    // The lowest row's bottom on each page.
-    std::vector<double> lowest(static_cast<std::size_t>(std::max(flow.pageCount, 1)), margins.top);
-    double bottom = margins.top;
-    for (std::size_t first = 0; first < cells.size(); first += columns) {
-        Row row;
-        row.first = first;
-        row.count = std::min(columns, cells.size() - first);
-        for (std::size_t i = 0; i < row.count; ++i) row.heightMm = std::max(row.heightMm, cells[first + i].heightMm);
-        const int page = flow.position(first).page;
-        if (!flow.continuous && row.heightMm > flow.contentHeightMm() + kFlowToleranceMm)
-            throw FormatError("A row of cells is " + text::fixed(row.heightMm, 1) +
-                              " mm tall, but the page holds only " + text::fixed(flow.contentHeightMm(), 1) +
-                              " mm between its margins. Choose a larger page or smaller symbols.");
-        if (rows.empty() || page != rows.back().page) bottom = margins.top;
-        row.page = page;
-        row.topMm = bottom;
-        bottom = row.topMm + row.heightMm;
-        double& pageLowest = lowest[static_cast<std::size_t>(page)];
-        pageLowest = std::max(pageLowest, bottom);
-        if (bottom > contentBottom + kFlowToleranceMm)
-            throw FormatError("The human-readable lines on page " + std::to_string(row.page + 1) + " need " +
-                              text::fixed(bottom - contentBottom, 1) + " mm more than " +
-                              (flow.continuous ? std::string("a page of the roll") : std::string("the page")) +
-                              " holds between its margins. Choose wider symbols or a larger page.");
-        rows.push_back(row);
-    }
-    const double pageWidthMm = flow.pageWidthMm;
-    const auto pageHeightMm = [&](int page) {
-        const double planned = flow.pageHeightMmOf(page);
-        return flow.continuous ? std::max(planned, lowest[static_cast<std::size_t>(page)] + margins.bottom) : planned;
-    };
-    const auto pageSizePt = [&](int page) { return QSizeF(mmToPt(pageWidthMm), mmToPt(pageHeightMm(page))); };
-    const auto contentOf = [&](int page) {
-        return QRectF(margins.left, margins.top, pageWidthMm - margins.left - margins.right,
-                      pageHeightMm(page) - margins.top - margins.bottom);
-    };
-
-    PdfDocument doc(pageSizePt(0));
-    QPainter& painter = doc.painter();
-    // The rulers run the length of each page's content; a roll's last page may be shorter than the rest.
-    const double dpi = two ? batch.twoDConfig->dpi : batch.oneDConfig->dpi;
-    std::optional<PdfRuler> ruler;
-    double rulerHeightMm = 0;
-    const auto finishPage = [&](int page) {
-        if (!rulers) return;
-        const QRectF contentMm = contentOf(page);
-        if (!ruler || rulerHeightMm != contentMm.height()) {
-            ruler = PdfRuler::build(contentMm.width(), contentMm.height(), dpi);
-            rulerHeightMm = contentMm.height();
-        }
-        drawRulers(painter, *ruler, contentMm);
-    };
-    int current = 0;
-    for (const Row& row : rows) {
-        if (row.page != current) {
-            finishPage(current);
-            current = row.page;
-            doc.newPage(pageSizePt(current));
-        }
-        for (std::size_t i = 0; i < row.count; ++i) {
-            const Cell& cell = cells[row.first + i];
-            const double x = flow.position(row.first + i).xMm;
-            double top = row.topMm + slotMarginMm;
-            if (cell.twoD.symbol) {
-                const QRectF box(mmToPt(x + (cellWidthMm - two->widthMm) / 2), mmToPt(top), mmToPt(two->widthMm),
-                                 mmToPt(two->heightMm));
-                drawSymbol(painter, *cell.twoD.symbol, box, mmToPt(two->moduleMm));
-                if (logoGeometry) drawLogo(painter, logo, *logoGeometry, box, mmToPt(two->moduleMm));
-                top += two->heightMm + kBatchTwoDTextGapMm;
-                paragraph(&painter, &metricsImage, cell.twoD.caption, kHriSizePt, mmToPt(lineMm),
-                          QPointF(mmToPt(x), mmToPt(top)), mmToPt(cellWidthMm));
-                top += cell.twoD.lines * lineMm;
-            }
-            if (cell.oneD.symbol) {
-                top += kBatchAboveOneDMm;
-                const QRectF box(mmToPt(x + (cellWidthMm - one->widthMm) / 2), mmToPt(top), mmToPt(one->widthMm),
-                                 mmToPt(one->heightMm));
-                drawSymbol(painter, *cell.oneD.symbol, box, mmToPt(one->moduleMm));
-                top += one->heightMm + kBatchOneDTextGapMm;
-                paragraph(&painter, &metricsImage, cell.oneD.caption, kHriSizePt, mmToPt(lineMm),
-                          QPointF(mmToPt(x), mmToPt(top)), mmToPt(cellWidthMm));
-            }
-        }
-    }
-    finishPage(current);
     return doc.finish();
+}
+
+void BatchPdf::paintPage(QPainter& painter, const Batch& batch, int page, bool rulers, const QImage& logo) {
+    RulerCache cache;
+    onePage(batch, page).paint(painter, page, rulers, logo, cache);
+}
+
+QImage BatchPdf::renderPage(const Batch& batch, int page, bool rulers, const QImage& logo, double pxPerMm) {
+    if (!(pxPerMm > 0) || !std::isfinite(pxPerMm)) throw FormatError("The page cannot be drawn at this scale.");
+    const RunPages pages = onePage(batch, page);
+    const QSizeF sizeMm = pages.pageSizeMm(page);
+    const double dpi = pxPerMm * 25.4;
+    QImage image =
+        budgetedWhiteImage(static_cast<long long>(std::ceil(sizeMm.width() * pxPerMm)),
+                           static_cast<long long>(std::ceil(sizeMm.height() * pxPerMm)), dpi, {}, kPageRemedy);
+    image.setDotsPerMeterX(std::lround(pxPerMm * 1000));
+    image.setDotsPerMeterY(std::lround(pxPerMm * 1000));
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    // One user unit a point, as on the PDF page.
+    painter.scale(pxPerMm / kPointsPerMm, pxPerMm / kPointsPerMm);
+    RulerCache cache;
+    pages.paint(painter, page, rulers, logo, cache);
+    painter.end();
+    return image;
 }
 
 }  // namespace kavelo

@@ -23,6 +23,25 @@ struct BatchPdf {
     static std::string build(const Batch& batch, bool rulers,
                              const std::optional<std::string>& logoBytes = std::nullopt);
 
+    // Paints page `page` (counted from 0) of the run exactly as the PDF prints it: its cells, and its
+    // rulers when asked, onto a painter whose user unit is one point with the page's top-left corner at
+    // the origin. The paper is left as it is (the PDF's pages are white). `logo` is the decoded logo
+    // (null: none). FormatError, and nothing painted, for the reasons `build` gives for that page's
+    // items, or when the run has no such page.
+    static void paintPage(QPainter& painter, const Batch& batch, int page, bool rulers, const QImage& logo = QImage());
+
+    // The page painted on white at `pxPerMm` pixels per millimetre: as many pixels as the page's size
+    // in millimetres times the scale, rounded up, with its resolution set. FormatError as paintPage,
+    // or with RasterBudget's reason when the image would be too large.
+    static QImage renderPage(const Batch& batch, int page, bool rulers, const QImage& logo, double pxPerMm);
+
+    // The size page `page` prints at, in millimetres: a sheet's own size, or a roll's page as long as
+    // its cells measure (see pageSizePt). FormatError as paintPage.
+    static QSizeF pageSizeMm(const Batch& batch, int page);
+
+    // What the budget's refusal of a page picture tells the user to change.
+    static inline const std::string kPageRemedy = "zoom out or choose a smaller page";
+
     // The page of the batch in points: a continuous roll's page is as wide as the roll and as tall as the
     // run, or as its longest page when the run goes on over several (kRollPageMaxMm); the standard sheets
     // have their own sizes, turned when the orientation is landscape.

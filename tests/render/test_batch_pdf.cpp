@@ -8,6 +8,7 @@
 #include "core/sizing/dpi.h"
 #include "render/batch_pdf.h"
 #include "render/raster_renderer.h"
+#include "render/scan_reader.h"
 // clang-format on
 
 #include <ZXing/ReadBarcode.h>
@@ -271,6 +272,150 @@ TEST(BatchPdf, LogoInTheDeadSpaceKeepsEveryCodeReadable) {
     std::multiset<std::string> want;
     for (const std::string& e : serialLogEntries(s, batch, std::nullopt)) want.insert(e);
     EXPECT_EQ(texts(decodePdf(path, 300), true), want);
+}
+
+// A page painted for the screen is the page the PDF prints: its items, in the writer's cells, read back
+// by a scanner, the first cell of the page top left of the last.
+TEST(BatchPdfPage, PaintedPageScansAsItsItems) {
+    struct Case {
+        AppMode mode;
+        PageFormat format;
+        bool rulers;
+        int count;
+        int page;
+    };
+    for (const Case& c : {Case{AppMode::comboSerial, PageFormat::a4, true, 25, 2},
+                          Case{AppMode::comboSerial, PageFormat::flexo24cm, false, 9, 0},
+                          Case{AppMode::twoDSerial, PageFormat::letter, false, 70, 1}}) {
+        const std::optional<Batch> batch = buildBatchFor(runSettings(c.mode, c.format, c.rulers, c.count));
+        ASSERT_TRUE(batch);
+        const PageFlow flow = batch->flow();
+        ASSERT_LT(c.page, flow.pageCount);
+        const double pxPerMm = 300 / 25.4;
+        const QImage image = BatchPdf::renderPage(*batch, c.page, c.rulers, QImage(), pxPerMm);
+        EXPECT_EQ(image.width(), static_cast<int>(std::ceil(flow.pageWidthMm * pxPerMm)));
+        EXPECT_NEAR(image.height(), BatchPdf::pageSizeMm(*batch, c.page).height() * pxPerMm, 1);
+
+        const std::size_t first = static_cast<std::size_t>(flow.perPage) * static_cast<std::size_t>(c.page);
+        const std::size_t last = std::min(batch->items.size(), first + static_cast<std::size_t>(flow.perPage)) - 1;
+        const std::vector<ScanRead> reads = ScanReader::readAll(image, flow.perPage + 2);
+        const auto find = [&](const std::string& want) -> const ScanRead* {
+            for (const ScanRead& r : reads)
+                if (r.reported() == want) return &r;
+            return nullptr;
+        };
+        for (std::size_t index : {first, last}) {
+            const BatchItem& item = batch->items[index];
+            if (item.twoDPayload) {
+                EXPECT_TRUE(find(scanned(*item.twoDPayload, "]Q3"))) << *item.twoDPayload;
+            }
+            if (item.oneDPayload) {
+                EXPECT_TRUE(find(scanned(*item.oneDPayload, "]C1"))) << *item.oneDPayload;
+            }
+        }
+        // Nothing of another page.
+        if (first > 0 && batch->items[first - 1].twoDPayload) {
+            EXPECT_FALSE(find(scanned(*batch->items[first - 1].twoDPayload, "]Q3")));
+        }
+        const BatchItem& a = batch->items[first];
+        const BatchItem& b = batch->items[last];
+        const bool twoD = a.twoDPayload.has_value();
+        const ScanRead* ra = find(twoD ? scanned(*a.twoDPayload, "]Q3") : scanned(*a.oneDPayload, "]C1"));
+        const ScanRead* rb = find(twoD ? scanned(*b.twoDPayload, "]Q3") : scanned(*b.oneDPayload, "]C1"));
+        ASSERT_TRUE(ra && rb);
+        if (last != first) {
+            EXPECT_LT(ra->box.top() + ra->box.left(), rb->box.top() + rb->box.left());
+        }
+        // The cell is where the flow puts it: the symbol within the first cell's column.
+        const double cellLeftPx = flow.position(first).xMm * pxPerMm;
+        EXPECT_GE(ra->box.left(), cellLeftPx - 2);
+        EXPECT_LE(ra->box.right(), cellLeftPx + flow.input.cellWidthMm * pxPerMm + 2);
+    }
+}
+
+// The painted page and the PDF's page, rasterised by another reader at the same resolution, agree
+// pixel for pixel but for antialiased edges: same size, same cells, same lines, same rulers.
+TEST(BatchPdfPage, PaintedPageMatchesThePdfPage) {
+    struct Case {
+        AppMode mode;
+        PageFormat format;
+        bool rulers;
+        int count;
+    };
+    for (const Case& c : {Case{AppMode::comboSerial, PageFormat::a4, true, 12},
+                          Case{AppMode::comboSerial, PageFormat::flexo24cm, true, 9},
+                          Case{AppMode::twoDSerial, PageFormat::flexo12cm, true, 1500}}) {
+        const std::optional<Batch> batch = buildBatchFor(runSettings(c.mode, c.format, c.rulers, c.count));
+        ASSERT_TRUE(batch);
+        const std::string path = writePdf(BatchPdf::build(*batch, c.rulers));
+        const int dpi = 100;
+        const std::string dir = test::tempDir() + "/painted" + std::to_string(std::hash<std::string>{}(path));
+        std::filesystem::create_directories(dir);
+        const int pages = pdfInfo(path).pages;
+        ASSERT_EQ(pages, batch->pageCount());
+        // The first page and the last: a roll's last page is shorter than the rest.
+        for (int page : {0, pages - 1}) {
+            const std::string out = dir + "/p" + std::to_string(page);
+            run("pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile -f " + std::to_string(page + 1) +
+                " -l " + std::to_string(page + 1) + " '" + path + "' '" + out + "'");
+            const QImage pdf = QImage(QString::fromStdString(out + ".png")).convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_FALSE(pdf.isNull());
+            const QImage painted = BatchPdf::renderPage(*batch, page, c.rulers, QImage(), dpi / 25.4)
+                                       .convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_NEAR(painted.width(), pdf.width(), 1);
+            ASSERT_NEAR(painted.height(), pdf.height(), 1);
+            // Two rasterisers shade edge pixels and hairlines (the rulers' ticks) differently: ink counts
+            // as placed alike when the other picture has a mark within a pixel of it.
+            const int w = std::min(painted.width(), pdf.width()), h = std::min(painted.height(), pdf.height());
+            const auto inkNear = [&](const QImage& image, int x, int y) {
+                for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
+                    for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx)
+                        if (image.constScanLine(yy)[xx] < 224) return true;
+                return false;
+            };
+            long long ink = 0, apart = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const bool p = painted.constScanLine(y)[x] < 128, q = pdf.constScanLine(y)[x] < 128;
+                    ink += q;
+                    if ((p && !inkNear(pdf, x, y)) || (q && !inkNear(painted, x, y))) ++apart;
+                }
+            }
+            ASSERT_GT(ink, 0);
+            EXPECT_LT(static_cast<double>(apart) / static_cast<double>(ink), 0.002)
+                << name(c.format) << " page " << page + 1 << ": " << apart << " of " << ink << " inked pixels apart";
+        }
+    }
+}
+
+// A page that cannot be painted gives the writer's reason and no picture.
+TEST(BatchPdfPage, RefusesWithTheWritersReason) {
+    const std::optional<Batch> run = buildBatchFor(runSettings(AppMode::twoDSerial, PageFormat::a4, false, 3));
+    ASSERT_TRUE(run);
+    AppSettings tall = runSettings(AppMode::oneDSerial, PageFormat::a4, false, 3);
+    tall.barHeightMm = 280;
+    const std::optional<Batch> tallRun = buildBatchFor(tall);
+    ASSERT_TRUE(tallRun);
+    struct Case {
+        const Batch* batch;
+        int page;
+        double pxPerMm;
+        double megapixels;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{&*run, 1, 4, RasterBudget::kDefaultMegapixels, "no page 2"},
+          Case{&*run, -1, 4, RasterBudget::kDefaultMegapixels, "no page"},
+          Case{&*tallRun, 0, 4, RasterBudget::kDefaultMegapixels, "tall"}, Case{&*run, 0, 40, 1, "zoom out"}}) {
+        RasterBudget::setMegapixels(c.megapixels);
+        try {
+            (void)BatchPdf::renderPage(*c.batch, c.page, false, QImage(), c.pxPerMm);
+            ADD_FAILURE() << c.reason << ": painted";
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        RasterBudget::setMegapixels(RasterBudget::kDefaultMegapixels);
+    }
 }
 
 }  // namespace
