@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "render/export_support.h"
+#include "render/scan_reader.h"
 #include "support/test_support.h"
 
 namespace kavelo {
@@ -32,23 +33,10 @@ std::vector<std::string> logEntries(const std::string& project) {
 
 // ZXing 1.4 trips an internal assertion when it compares several linear results of one image, so
 // matrix symbols are read all at once and a linear symbol one per image (these files hold at most one).
+// What a scanner reads from a page or an image: kavelo-cli verify's reader over ZXing-C++, which also
+// finds a Data Matrix whose one-module quiet zone lies close to a linear symbol.
 void decodeInto(const QImage& image, std::vector<std::string>& out) {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(grey.bytesPerLine()));
-    using F = ZXing::BarcodeFormat;
-    for (auto formats : {F::QRCode | F::DataMatrix, F::Code128 | F::Code39 | F::EAN13 | F::EAN8 | F::UPCA}) {
-        ZXing::DecodeHints hints;
-        hints.setTryHarder(true);
-        hints.setTryRotate(false);
-        hints.setMaxNumberOfSymbols(formats == (F::QRCode | F::DataMatrix) ? 255 : 1);
-        hints.setFormats(formats);
-        for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
-            if (!r.isValid()) continue;
-            const std::string id = r.symbologyIdentifier();
-            out.push_back(id == "]C1" || id == "]d2" || id == "]Q3" ? id + r.text() : r.text());
-        }
-    }
+    for (const ScanRead& read : ScanReader::read(image)) out.push_back(read.reported());
 }
 
 std::vector<std::string> decodeFile(const std::string& path, const std::string& kind) {

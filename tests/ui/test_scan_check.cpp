@@ -126,11 +126,11 @@ TEST(ScanCheck, ADesignedSymbolPlacedTooSmallIsRed) {
     s.mode = AppMode::twoD;
     s.dpi = 150;
     LabelSpec label;
-    label.wMm = 8;
-    label.hMm = 8;
+    label.wMm = 4;
+    label.hMm = 4;
     label.titleOn = false;
     label.hriOn = false;
-    label.el.set("twoD", ElRect{0.5, 0.5, 4, 4});  // 33 modules in about 24 dots
+    label.el.set("twoD", ElRect{0.5, 0.5, 3, 3});  // 29 modules on a label of about 24 dots
     const ScanVerdict v = ScanCheck::run(s, label);
     ASSERT_EQ(v.findings.size(), 1u);
     EXPECT_FALSE(v.findings[0].ok);
