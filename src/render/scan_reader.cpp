@@ -85,12 +85,14 @@ bool columnHasInk(const QImage& grey, int x, int y0, int y1) {
     return false;
 }
 
-// The inked blocks of an image: bands of rows with ink, each cut where a wide white gap runs down it.
-// A text line or a neighbouring symbol then no longer touches a matrix symbol's one-module quiet zone.
+// The inked blocks of an image: bands of rows with ink, each cut where a white gap runs down it. A text
+// line or a neighbouring symbol then no longer touches a matrix symbol's one-module quiet zone. Every
+// column of a matrix symbol has ink (a Data Matrix's solid edge, a QR Code's timing row), so a gap of
+// about a millimetre at print resolution never cuts one, and it parts the symbols of a row of cells.
 std::vector<QRect> inkBlocks(const QImage& grey) {
     std::vector<QRect> out;
     const int w = grey.width(), h = grey.height();
-    const int gap = std::max(12, w / 40);
+    const int gap = std::max(8, w / 200);
     for (int y = 0; y < h;) {
         if (!rowHasInk(grey, y, 0, w - 1)) {
             ++y;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "export_support.h"
 #include "pdf_content.h"
 #include "pdf_scan.h"
 #include "render_support.h"
@@ -136,12 +137,19 @@ TEST(BatchPdf, DataMatrixRunKeepsOneSymbolSize) {
     s.data.serial = "95";  // 95 … 104: the payload gains a character halfway
     const std::optional<Batch> batch = buildBatchFor(s);
     ASSERT_TRUE(batch);
-    const std::vector<Decoded> decoded = decodePdf(writePdf(BatchPdf::build(*batch, false)), 200, 360);
+    // Read as kavelo-cli verify reads a page: a row of Data Matrix cells is too much for ZXing's own
+    // whole-page pass, so the reader parts the page into inked blocks.
+    std::multiset<std::string> read;
+    std::set<int> widths;
+    for (const QImage& page : test::rasterisePdf(BatchPdf::build(*batch, false), 200)) {
+        for (const ScanRead& r : ScanReader::readAll(page, 64)) {
+            read.insert(r.reported());
+            widths.insert(r.box.width() - 1);
+        }
+    }
     std::multiset<std::string> want;
     for (const std::string& e : serialLogEntries(s, batch, std::nullopt)) want.insert(e);
-    EXPECT_EQ(texts(decoded, true), want);
-    std::set<int> widths;
-    for (const Decoded& d : decoded) widths.insert(d.widthPx);
+    EXPECT_EQ(read, want);
     ASSERT_FALSE(widths.empty());
     EXPECT_NEAR(*widths.begin(), symbolWidthPx(*batch, 200), 3);
     EXPECT_NEAR(*widths.rbegin(), symbolWidthPx(*batch, 200), 3);
