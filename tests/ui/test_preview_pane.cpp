@@ -29,6 +29,7 @@
 #include "ui/store_bridge.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/theme.h"
+#include "ui/views/label_designer.h"
 #include "ui/views/paper_view.h"
 #include "ui/views/preview_batch.h"
 #include "ui/views/preview_pane.h"
@@ -384,24 +385,27 @@ struct Found {
     double width() const { return right - left; }
 };
 std::optional<Found> locate(const QImage& image, bool matrix) {
+    // The reader (kavelo-cli verify's, over ZXing-C++) finds the symbol; its width is then measured
+    // as a ruler would: from the first to the last column with ink (darker than half) in the rows the
+    // reader found it in (a QR Code's finder patterns reach both edges), a few pixels either side of its box.
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                          static_cast<int>(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setFormats(matrix ? (ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix)
-                            : ZXing::BarcodeFormat::LinearCodes);
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    if (!r.isValid()) return std::nullopt;
-    const auto& p = r.position();
-    double left = p[0].x, right = p[0].x;
-    for (int i = 1; i < 4; ++i) {
-        left = std::min<double>(left, p[i].x);
-        right = std::max<double>(right, p[i].x);
+    for (const ScanRead& read : ScanReader::read(image)) {
+        if (read.twoD != matrix) continue;
+        const QRect box = read.box.adjusted(-4, 0, 4, 0).intersected(grey.rect());
+        const int top = box.top(), bottom = box.bottom();
+        int left = box.right(), right = box.left();
+        for (int y = top; y <= bottom; ++y) {
+            const uchar* row = grey.constScanLine(y);
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (row[x] >= 128) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (right < left) return std::nullopt;
+        return Found{read.text, static_cast<double>(left), static_cast<double>(right + 1)};
     }
-    // A matrix position runs through the outer modules' corners; a linear one from the first bar's
-    // left edge to the last bar's last pixel.
-    return Found{r.text(), left, right + (matrix ? 0 : 1)};
+    return std::nullopt;
 }
 
 double moduleMmOf(const EncodeConfig& config) {
@@ -466,6 +470,46 @@ TEST(PreviewPaneTest, SymbolsAreDrawnAtTheirPrintedSizeAtActualSizeAndAt100Perce
                 EXPECT_NEAR(widths[0] / widths[1], twoD->width() / oneD->width(), 0.02);
             }
         }
+    }
+}
+
+TEST(PreviewPaneTest, TheDesignedLabelIsDrawnAtItsPrintedSizeAtActualSizeAndFitted) {
+    QStandardPaths::setTestModeEnabled(true);
+    AppSettings s = withMode(AppMode::combo);
+    s.labelOn = true;
+    Fixture f(s, {1400, 1000});
+    // A fine screen: four pixels to a module, which a decoder reads from the canvas.
+    const Calibrated calibration(f.pane.screen(), 8.0);
+    ASSERT_NE(f.pane.designer(), nullptr);
+    QTRY_VERIFY(f.pane.designer()->message().isEmpty());
+    // The label as it prints, and where its symbols are on it, in millimetres.
+    const LabelSpec label = f.ws.labelSpec.state();
+    const ImagePlan exported = ExportActions::renderImage(f.ws.settings(), &label);
+    ASSERT_TRUE(exported.produced()) << exported.reason;
+    const double dotsPerMm = f.ws.settings().safeDpi() / 25.4;
+    const auto printedTwoD = locate(exported.image, true);
+    const auto printedOneD = locate(exported.image, false);
+    ASSERT_TRUE(printedTwoD && printedOneD);
+
+    for (const bool actual : {true, false}) {
+        SCOPED_TRACE(actual ? "actual size" : "fitted");
+        if (actual) {
+            f.pane.showActualSize();
+        } else {
+            f.pane.zoomOut();  // back to fitting the label to the canvas
+        }
+        settle();
+        const double ppm = f.pane.designer()->scale();
+        if (actual) {
+            EXPECT_DOUBLE_EQ(ppm, 8.0);
+        }
+        const QImage shot = f.pane.designer()->canvas()->grab().toImage();
+        const auto twoD = locate(shot, true);
+        const auto oneD = locate(shot, false);
+        ASSERT_TRUE(twoD && oneD);
+        EXPECT_NEAR(twoD->width(), printedTwoD->width() / dotsPerMm * ppm, 1.0);
+        EXPECT_NEAR(oneD->width(), printedOneD->width() / dotsPerMm * ppm, 1.0);
+        EXPECT_NEAR(twoD->width() / oneD->width(), printedTwoD->width() / printedOneD->width(), 0.02);
     }
 }
 

@@ -237,7 +237,15 @@ QWidget* LabelDesigner::canvas() const {
 }
 
 double LabelDesigner::scale() const {
+    if (fixedScale_) return *fixedScale_;
     return label_canvas::scale(canvas_->width(), canvas_->height(), drawn_.wMm, drawn_.hMm);
+}
+
+void LabelDesigner::setFixedScale(std::optional<double> pxPerMm) {
+    if (pxPerMm && !(*pxPerMm > 0 && std::isfinite(*pxPerMm))) pxPerMm.reset();
+    if (pxPerMm == fixedScale_) return;
+    fixedScale_ = pxPerMm;
+    canvas_->update();
 }
 
 QPointF LabelDesigner::labelOrigin() const {

@@ -35,6 +35,9 @@ public:
     // top-left corner lies in it. Empty message while the label is drawn.
     QWidget* canvas() const;
     double scale() const;
+    // A fixed scale in px per mm (actual size on this screen), or none to fit the label to the canvas.
+    void setFixedScale(std::optional<double> pxPerMm);
+    std::optional<double> fixedScale() const { return fixedScale_; }
     QPointF labelOrigin() const;
     QString message() const { return message_; }
     QString placedSizeText() const;
@@ -82,6 +85,7 @@ private:
 
     StoreBridge& bridge_;
     Canvas* canvas_;
+    std::optional<double> fixedScale_;
     QLabel* placedSize_;
     QWidget* fieldRow_;
     NumberField* fields_[4] = {};

@@ -471,7 +471,13 @@ void PreviewPane::showHosted(PreviewKind kind) {
         hosted_ = view;
         hostedKind_ = kind;
     }
+    if (auto* designer = qobject_cast<LabelDesigner*>(hosted_.data()))
+        designer->setFixedScale(actual_ ? std::optional<double>(screenPxPerMm()) : std::nullopt);
     stack_->setCurrentWidget(hostPage_);
+}
+
+LabelDesigner* PreviewPane::designer() const {
+    return kind_ == PreviewKind::designer ? qobject_cast<LabelDesigner*>(hosted_.data()) : nullptr;
 }
 
 QString PreviewPane::zoomText() const {
@@ -496,6 +502,11 @@ void PreviewPane::setZoom(double zoom) {
 
 void PreviewPane::zoomIn() {
     if (kind_ == PreviewKind::batch) return batch_->zoomIn();
+    if (auto* label = designer()) {
+        // The designer fits its label or shows it at actual size; a zoom key goes back to fitting.
+        actual_ = false;
+        return label->setFixedScale(std::nullopt);
+    }
     if (kind_ != PreviewKind::single && kind_ != PreviewKind::combined) return;
     // From actual size, the factor that scale is of the fitted one.
     const double from = actual_ ? screenPxPerMm() / fitPxPerMm() : zoom_;
@@ -504,6 +515,10 @@ void PreviewPane::zoomIn() {
 
 void PreviewPane::zoomOut() {
     if (kind_ == PreviewKind::batch) return batch_->zoomOut();
+    if (auto* label = designer()) {
+        actual_ = false;
+        return label->setFixedScale(std::nullopt);
+    }
     if (kind_ != PreviewKind::single && kind_ != PreviewKind::combined) return;
     const double from = actual_ ? screenPxPerMm() / fitPxPerMm() : zoom_;
     setZoom(from / kZoomStep);
@@ -511,6 +526,10 @@ void PreviewPane::zoomOut() {
 
 void PreviewPane::showActualSize() {
     if (kind_ == PreviewKind::batch) return batch_->zoomActual();
+    if (auto* label = designer()) {
+        actual_ = true;
+        return label->setFixedScale(screenPxPerMm());
+    }
     if (kind_ != PreviewKind::single && kind_ != PreviewKind::combined) return;
     actual_ = true;
     layoutPaper();
@@ -519,7 +538,10 @@ void PreviewPane::showActualSize() {
 
 void PreviewPane::calibrateScreen() {
     if (!CalibrateDialog::run(screen(), this)) return;
-    if (kind_ == PreviewKind::single || kind_ == PreviewKind::combined) {
+    if (auto* label = designer()) {
+        actual_ = true;
+        label->setFixedScale(screenPxPerMm());
+    } else if (kind_ == PreviewKind::single || kind_ == PreviewKind::combined) {
         actual_ = true;
         layoutPaper();
     }

@@ -18,6 +18,7 @@ namespace kavelo::ui {
 
 class RulerStrip;
 class PaperView;
+class LabelDesigner;
 
 namespace preview {
 class BatchView;
@@ -69,6 +70,8 @@ public:
     RulerStrip* verticalRuler() const { return vRuler_; }
     RulerStrip* horizontalRuler() const { return hRuler_; }
     PaperView* paperView() const { return paper_; }
+    // The label designer while it is shown.
+    LabelDesigner* designer() const;
 
     static constexpr double kMinZoom = 0.25;
     static constexpr double kMaxZoom = 8.0;
