@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <fstream>
+#include <set>
 
 #include "core/sizing/dpi.h"
 #include "core/sizing/sizer.h"
 #include "core/state/workspace.h"
+#include "render/batch_pdf.h"
 #include "render/export_commands.h"
 #include "render/label_renderer.h"
 #include "render/raster_renderer.h"
@@ -29,6 +31,7 @@
 #include "ui/store_bridge.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/theme.h"
+#include "ui/views/batch_page_view.h"
 #include "ui/views/label_designer.h"
 #include "ui/views/paper_view.h"
 #include "ui/views/preview_batch.h"
@@ -235,41 +238,44 @@ TEST(PreviewPaneTest, GrabbedBatchPageScansToItsFirstAndLastItems) {
     const BatchGeometry& g = view->geometry();
     ASSERT_EQ(g.page, 1);
     ASSERT_GT(g.drawn, 1);
+    // The page is the batch PDF's own, painted off the UI thread.
+    QTRY_VERIFY(!view->sheet()->page()->busy() && view->sheet()->page()->shownPage() == 1);
     const QImage sheet = view->sheet()->grab().toImage();
+    std::multiset<std::string> read;
+    for (const ScanRead& r : ScanReader::readAll(sheet, 64)) read.insert(r.reported());
     for (const int cell : {0, g.drawn - 1}) {
         SCOPED_TRACE("cell " + std::to_string(cell));
         const BatchItem& item = b.items[static_cast<std::size_t>(g.firstItem + cell)];
-        // The cell's own part of the sheet, with some of the white around it for the quiet zones.
-        const QRect rect = view->sheet()->cellRect(cell).toAlignedRect().translated(8, 8).adjusted(-12, -12, 12, 12);
-        const QImage crop = sheet.copy(rect);
-        EXPECT_EQ(scan(crop, true), *item.twoDPayload);
+        EXPECT_EQ(read.count(*item.twoDPayload), 1u);
         EncodeConfig oneD = *b.oneDConfig;
         oneD.data = *item.oneDPayload;
-        EXPECT_EQ(scan(crop, false), printed(oneD));
+        EXPECT_EQ(read.count(printed(oneD)), 1u);
     }
+    // Nothing of the page before it.
+    EXPECT_EQ(read.count(*b.items[static_cast<std::size_t>(g.firstItem - 1)].twoDPayload), 0u);
 }
 
 // --- batch rules -------------------------------------------------------------------------------
 
-TEST(PreviewPaneTest, BatchDrawsAtMost120CellsAndCountsTheRest) {
+TEST(PreviewPaneTest, BatchShowsEveryCellOfThePageAsItPrints) {
     AppSettings s = withMode(AppMode::twoDSerial);
     s.pageFormat = PageFormat::flexo12in;
     s.batchCount = 500;
     Fixture f(s);
     auto* view = f.pane.batchView();
     EXPECT_EQ(view->geometry().onPage, 500);
-    EXPECT_EQ(view->geometry().drawn, 120);
-    EXPECT_EQ(view->geometry().hidden, 380);
-    EXPECT_TRUE(test::shownInTree(view->hiddenLine()));
-    EXPECT_EQ(view->hiddenLine()->text(), "Showing first 120 of 500 on this page \u00b7 all export to PDF");
-    EXPECT_TRUE(view->sheet()->cellRect(119).isValid());
-    EXPECT_FALSE(view->sheet()->cellRect(120).isValid());
+    EXPECT_EQ(view->geometry().drawn, 500);
+    EXPECT_FALSE(test::shownInTree(view->hiddenLine()));
     // An endless page has no tabs.
     EXPECT_FALSE(test::shownInTree(view->pageTabs()));
-
-    f.edit([](AppSettings& next) { next.batchCount = 100; });
-    EXPECT_EQ(view->geometry().hidden, 0);
-    EXPECT_FALSE(test::shownInTree(view->hiddenLine()));
+    // The picture is the page the PDF prints, at the scale shown.
+    QTRY_VERIFY(!view->sheet()->page()->busy() && !view->sheet()->page()->picture().isNull());
+    const Batch& b = **f.ws.batch.get();
+    const QSizeF pageMm = BatchPdf::pageSizeMm(b, 0);
+    const double ppm = view->geometry().scale * view->shownZoom();
+    const QImage& picture = view->sheet()->page()->picture();
+    EXPECT_NEAR(picture.width() / picture.devicePixelRatio(), pageMm.width() * ppm, 1.0);
+    EXPECT_NEAR(picture.height() / picture.devicePixelRatio(), pageMm.height() * ppm, 1.0);
 }
 
 TEST(PreviewPaneTest, BatchPageKeepsItsIndexAndIsClampedOnlyForDisplay) {
@@ -305,6 +311,7 @@ TEST(PreviewPaneTest, BatchPageKeepsItsIndexAndIsClampedOnlyForDisplay) {
 
 TEST(PreviewPaneTest, BatchZoomButtonsStepByAQuarterWithinLimits) {
     AppSettings s = withMode(AppMode::twoDSerial);
+    s.rulersInExports = false;  // the side ruler on screen
     Fixture f(s);
     auto* view = f.pane.batchView();
     auto button = [&](const char* name) { return test::findByAccessibleName<QToolButton>(view, name); };
@@ -357,6 +364,7 @@ TEST(PreviewPaneTest, FitZoomFollowsTheSpaceAndItsLimits) {
 
 TEST(PreviewPaneTest, BatchScaleAndRulersFollowTheRun) {
     AppSettings s = withMode(AppMode::twoDSerial);
+    s.rulersInExports = false;  // printed rulers would be on the page instead
     Fixture f(s);
     const Batch& b = **f.ws.batch.get();
     BatchGeometry g = BatchGeometry::of(b, 0, true);
@@ -369,6 +377,12 @@ TEST(PreviewPaneTest, BatchScaleAndRulersFollowTheRun) {
     f.edit([](AppSettings& next) { next.rulersOnScreen = false; });
     EXPECT_FALSE(test::shownInTree(view->sheet()->ruler()));
     EXPECT_DOUBLE_EQ(view->geometry().contentWidth, g.contentWidth - 36);
+    // With the rulers printed on the page the on-screen one would repeat them.
+    f.edit([](AppSettings& next) {
+        next.rulersOnScreen = true;
+        next.rulersInExports = true;
+    });
+    EXPECT_FALSE(test::shownInTree(view->sheet()->ruler()));
 
     f.edit([](AppSettings& next) { next.mode = AppMode::oneDSerial; });
     const Batch& linear = **f.ws.batch.get();

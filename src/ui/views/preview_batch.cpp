@@ -1,20 +1,20 @@
 #include "ui/views/preview_batch.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors.h"
 #include "core/state/controllers.h"
+#include "render/batch_pdf.h"
 #include "ui/controls/page_tabs.h"
 #include "ui/controls/sheet_scroll.h"
+#include "ui/views/batch_page_view.h"
 #include "ui/views/preview_symbol.h"
 #include "ui/views/ruler_strip.h"
 
@@ -25,10 +25,6 @@ namespace {
 constexpr double kTwoDReferencePx = 110;
 constexpr double kOneDReferencePx = 320;
 constexpr double kFallbackScale = 8;
-constexpr double kSheetInsetMm = 16;
-constexpr double kCellGapMm = 4;
-constexpr double kSymbolTextGap = 6;
-constexpr double kAboveOneD = 12;
 constexpr int kSheetMargin = 8;
 constexpr double kRulerGap = 6;
 constexpr double kRulerRoom = 36;  // the gap and the 30-pixel strip
@@ -38,10 +34,6 @@ double widthOf(const std::optional<SizeResult>& s) {
 }
 double heightOf(const std::optional<SizeResult>& s) {
     return s ? s->physical.heightMm : 0;
-}
-
-LabelCaption captionOf(const std::string& payload, const std::string& digits) {
-    return LabelCaption::hri(payload, digits);
 }
 
 QToolButton* toolButton(const QString& text, const QString& accessible, QWidget* parent) {
@@ -64,8 +56,9 @@ BatchGeometry BatchGeometry::of(const Batch& batch, int storedPage, bool rulers)
     const auto total = static_cast<long long>(batch.items.size());
     g.firstItem = static_cast<int>(std::min<long long>(total, static_cast<long long>(perPage) * g.page));
     g.onPage = static_cast<int>(std::clamp<long long>(total - g.firstItem, 0, perPage));
-    g.drawn = std::min(g.onPage, kMaxDrawnCells);
-    g.hidden = std::max(0, g.onPage - kMaxDrawnCells);
+    // The page is the writer's own picture: every cell of it is drawn.
+    g.drawn = g.onPage;
+    g.hidden = 0;
     g.columns = std::max(1, batch.columns());
     const double reference = batch.twoDSize ? widthOf(batch.twoDSize) : widthOf(batch.oneDSize);
     if (reference > 0 && std::isfinite(reference))
@@ -80,9 +73,16 @@ BatchGeometry BatchGeometry::of(const Batch& batch, int storedPage, bool rulers)
     g.oneDHeight = heightOf(batch.oneDSize) * s;
     if (batch.twoDConfig && batch.twoDConfig->logoSideMm > 0 && widthOf(batch.twoDSize) > 0)
         g.logoFraction = batch.twoDConfig->logoSideMm / widthOf(batch.twoDSize);
-    g.sheetWidth = batch.effectiveWidthMm() * s;
-    // A roll's last page is only as long as the rows left for it.
-    g.sheetHeight = batch.flow().pageHeightMmOf(g.page) * s;
+    // The size the page prints at: a roll's page as long as its cells measure, its last page only as
+    // long as the rows left for it.
+    QSizeF pageMm(batch.effectiveWidthMm(), batch.flow().pageHeightMmOf(g.page));
+    try {
+        pageMm = BatchPdf::pageSizeMm(batch, g.page);
+    } catch (const Error&) {
+        // The page cannot print; the picture says why, at the planned size.
+    }
+    g.sheetWidth = pageMm.width() * s;
+    g.sheetHeight = pageMm.height() * s;
     g.contentWidth = g.sheetWidth + (rulers ? kRulerRoom : 0);
     g.contentHeight = g.sheetHeight;
     return g;
@@ -97,25 +97,28 @@ double fitZoom(double givenWidth, double givenHeight, double width, double heigh
 
 // --- the sheet --------------------------------------------------------------------------------
 
-BatchSheet::BatchSheet(QWidget* parent) : QWidget(parent), ruler_(new RulerStrip(1, 0, false, this)) {
+BatchSheet::BatchSheet(QWidget* parent)
+    : QWidget(parent), page_(new BatchPageView(this)), ruler_(new RulerStrip(1, 0, false, this)) {
     ruler_->hide();
+    page_->setAccessibleName(QStringLiteral("Printed page"));
+    page_->move(kSheetMargin, kSheetMargin);
     setAccessibleName(QStringLiteral("Batch page"));
+    connect(page_, &BatchPageView::rendered, this, [this] { update(); });
 }
 
-void BatchSheet::show(std::shared_ptr<const Batch> batch, const BatchGeometry& geometry, double zoom, bool rulers,
-                      const std::optional<std::string>& logoPath) {
+void BatchSheet::show(std::shared_ptr<const Batch> batch, const BatchGeometry& geometry, double zoom, bool screenRulers,
+                      bool printedRulers, const std::optional<std::string>& logoPath) {
     batch_ = std::move(batch);
     geo_ = geometry;
     zoom_ = zoom;
-    rulers_ = rulers;
-    logoPath_ = logoPath;
-    layoutCells();
+    // The batch PDF's own page, painted at the scale shown: its cells, captions, logo and rulers.
+    page_->showPage(batch_, geo_.page, printedRulers, logoPath, geo_.scale * zoom_, devicePixelRatioF());
     const double rulerX = kSheetMargin + (geo_.sheetWidth + kRulerGap) * zoom_;
-    double right = kSheetMargin + geo_.contentWidth * zoom_;
-    if (rulers_) right = std::max(right, rulerX + RulerStrip::kThickness);
+    double right = kSheetMargin + geo_.sheetWidth * zoom_;
+    if (screenRulers) right = std::max(right, rulerX + RulerStrip::kThickness);
     const QSize size(static_cast<int>(std::ceil(right)) + kSheetMargin,
-                     static_cast<int>(std::ceil(kSheetMargin + geo_.contentHeight * zoom_)) + kSheetMargin);
-    if (rulers_ && geo_.scale > 0) {
+                     static_cast<int>(std::ceil(kSheetMargin + geo_.sheetHeight * zoom_)) + kSheetMargin);
+    if (screenRulers && geo_.scale > 0) {
         ruler_->setGeometryMm(geo_.scale * zoom_, geo_.sheetHeight * zoom_, false);
         ruler_->move(static_cast<int>(std::round(rulerX)), kSheetMargin);
         ruler_->show();
@@ -130,140 +133,19 @@ void BatchSheet::show(std::shared_ptr<const Batch> batch, const BatchGeometry& g
     update();
 }
 
-void BatchSheet::layoutCells() {
-    cells_.clear();
-    twoDText_.clear();
-    oneDText_.clear();
+void BatchSheet::paintEvent(QPaintEvent*) {
     if (!batch_) return;
-    const Batch& b = *batch_;
-    const double s = geo_.scale;
-    const bool twoD = b.twoDConfig.has_value();
-    const bool oneD = b.oneDConfig.has_value();
-    cells_.resize(static_cast<std::size_t>(geo_.drawn));
-    twoDText_.resize(cells_.size());
-    oneDText_.resize(cells_.size());
-    double y = kSheetInsetMm * s;
-    for (int rowStart = 0; rowStart < geo_.drawn; rowStart += geo_.columns) {
-        const int rowEnd = std::min(geo_.drawn, rowStart + geo_.columns);
-        // The captions of one run differ only in their counters: the longest caption of the row sets
-        // how many lines the row's captions take, so only that one is laid out here.
-        auto captionHeight = [&](bool forTwoD) {
-            int longest = -1;
-            std::size_t length = 0;
-            for (int j = rowStart; j < rowEnd; ++j) {
-                const BatchItem& item = b.items[static_cast<std::size_t>(geo_.firstItem + j)];
-                const auto& payload = forTwoD ? item.twoDPayload : item.oneDPayload;
-                if (payload && (longest < 0 || payload->size() > length)) {
-                    longest = j;
-                    length = payload->size();
-                }
-            }
-            return longest < 0 ? 0.0 : caption(longest, forTwoD)->size().height();
-        };
-        const double twoDText = twoD ? captionHeight(true) : 0;
-        const double oneDText = oneD ? captionHeight(false) : 0;
-        double rowHeight = 0;
-        for (int j = rowStart; j < rowEnd; ++j) {
-            const BatchItem& item = b.items[static_cast<std::size_t>(geo_.firstItem + j)];
-            Cell& cell = cells_[static_cast<std::size_t>(j)];
-            const int column = j - rowStart;
-            double h = 0;
-            if (twoD && item.twoDPayload) {
-                cell.twoDTop = h;
-                h += geo_.twoDHeight + kSymbolTextGap;
-                cell.twoDTextTop = h;
-                h += twoDText;
-            }
-            if (oneD && item.oneDPayload) {
-                h += kAboveOneD;
-                cell.oneDTop = h;
-                h += geo_.oneDHeight + kSymbolTextGap;
-                cell.oneDTextTop = h;
-                h += oneDText;
-            }
-            cell.rect = QRectF(kSheetInsetMm * s + column * (geo_.cellWidth + kCellGapMm * s), y, geo_.cellWidth, h);
-            rowHeight = std::max(rowHeight, h);
-        }
-        y += rowHeight + kCellGapMm * s;
-    }
-}
-
-QTextDocument* BatchSheet::caption(int cell, bool twoD) {
-    auto& slot = (twoD ? twoDText_ : oneDText_)[static_cast<std::size_t>(cell)];
-    if (!slot) {
-        const BatchItem& item = batch_->items[static_cast<std::size_t>(geo_.firstItem + cell)];
-        const auto& payload = twoD ? item.twoDPayload : item.oneDPayload;
-        slot = hriDocument(captionOf(payload.value_or(std::string()), item.digits), geo_.cellWidth);
-    }
-    return slot.get();
-}
-
-QRectF BatchSheet::cellRect(int index) const {
-    if (index < 0 || index >= static_cast<int>(cells_.size())) return {};
-    return cells_[static_cast<std::size_t>(index)].rect;
-}
-
-void BatchSheet::paintEvent(QPaintEvent* event) {
-    if (!batch_) return;
+    // The paper's shadow; the page itself is the picture on top.
     QPainter p(this);
-    const QRectF sheet(0, 0, geo_.sheetWidth, geo_.sheetHeight);
-    p.translate(kSheetMargin, kSheetMargin);
-    p.scale(zoom_, zoom_);
-    paintCard(p, sheet, 10 / std::max(zoom_, 0.1));
-    QPainterPath clip;
-    clip.addRoundedRect(sheet, 10 / std::max(zoom_, 0.1), 10 / std::max(zoom_, 0.1));
-    p.setClipPath(clip);
-    // Only the cells in the exposed part of the sheet are drawn (and so encoded).
-    const QRectF exposed = p.transform().inverted().mapRect(QRectF(event->rect())).adjusted(-2, -2, 2, 2);
-    const Batch& b = *batch_;
-    const qreal ratio = devicePixelRatioF() * zoom_;
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, QColor(0x22, 0x22, 0x22));
-    for (int j = 0; j < static_cast<int>(cells_.size()); ++j) {
-        const Cell& cell = cells_[static_cast<std::size_t>(j)];
-        if (!cell.rect.intersects(exposed)) continue;
-        const BatchItem& item = b.items[static_cast<std::size_t>(geo_.firstItem + j)];
-        auto drawSymbol = [&](const EncodeConfig& base, const std::string& payload, double w, double h, double top,
-                              double logoFraction) {
-            EncodeConfig config = base;
-            config.data = payload;
-            const auto encoded = encodeCached(config);
-            const double left = cell.rect.left() + (cell.rect.width() - w) / 2;
-            if (!encoded->symbol) {
-                const double boxWidth = std::min(kErrorBoxWidth, std::max(w, cell.rect.width()));
-                QFont font = p.font();
-                font.setPixelSize(12);
-                p.setFont(font);
-                p.setPen(errorColour());
-                p.drawText(
-                    QRectF(cell.rect.left() + (cell.rect.width() - boxWidth) / 2, cell.rect.top() + top, boxWidth, h),
-                    Qt::AlignCenter | Qt::TextWordWrap, encoded->error);
-                return;
-            }
-            SymbolBox box;
-            box.width = w;
-            box.height = h;
-            box.devicePixelRatio = ratio;
-            paintSymbol(p, *encoded->symbol, box, QPointF(left, cell.rect.top() + top));
-            if (logoFraction > 0)
-                paintLogoOverlay(p, QRectF(left, cell.rect.top() + top, w, h), logoPath_, w, logoFraction);
-        };
-        auto drawCaption = [&](bool twoD, double top) {
-            QTextDocument* doc = caption(j, twoD);
-            p.save();
-            p.translate(cell.rect.left() + (cell.rect.width() - doc->textWidth()) / 2, cell.rect.top() + top);
-            doc->documentLayout()->draw(&p, context);
-            p.restore();
-        };
-        if (b.twoDConfig && item.twoDPayload) {
-            drawSymbol(*b.twoDConfig, *item.twoDPayload, geo_.twoDWidth, geo_.twoDHeight, cell.twoDTop,
-                       geo_.logoFraction);
-            drawCaption(true, cell.twoDTextTop);
-        }
-        if (b.oneDConfig && item.oneDPayload) {
-            drawSymbol(*b.oneDConfig, *item.oneDPayload, geo_.oneDWidth, geo_.oneDHeight, cell.oneDTop, 0);
-            drawCaption(false, cell.oneDTextTop);
-        }
+    paintCard(p, QRectF(kSheetMargin, kSheetMargin, geo_.sheetWidth * zoom_, geo_.sheetHeight * zoom_), 2);
+    if (!page_->error().isEmpty()) {
+        QFont font = p.font();
+        font.setPixelSize(12);
+        p.setFont(font);
+        p.setPen(errorColour());
+        p.drawText(QRectF(kSheetMargin + 12, kSheetMargin + 12, std::max(40.0, geo_.sheetWidth * zoom_ - 24),
+                          std::max(40.0, geo_.sheetHeight * zoom_ - 24)),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, page_->error());
     }
 }
 
@@ -345,7 +227,8 @@ void BatchView::relayout() {
     if (!batch_ || !*batch_) return;
     const Batch& b = **batch_;
     const AppSettings& settings = bridge_.settings();
-    const bool rulers = settings.rulersOnScreen;
+    // Printed rulers are on the page; the on-screen ones are only for a page printed without them.
+    const bool rulers = settings.rulersOnScreen && !settings.rulersInExports;
     geo_ = BatchGeometry::of(b, bridge_.workspace().batchPage.state(), rulers);
     const double stored = bridge_.workspace().batchZoom.state();
     if (stored > 0) {
@@ -362,17 +245,14 @@ void BatchView::relayout() {
     zoomLabel_->setText(QString::number(std::lround(zoom_ * 100)) + QLatin1Char('%'));
 
     // The sheet shares the batch snapshot: it stays valid while the workspace moves on.
-    sheet_->show(std::shared_ptr<const Batch>(batch_, &**batch_), geo_, zoom_, rulers, settings.logoImagePath);
+    sheet_->show(std::shared_ptr<const Batch>(batch_, &**batch_), geo_, zoom_, rulers, settings.rulersInExports,
+                 settings.logoImagePath);
 
     const bool scale = rulers && geo_.scale > 0;
     if (scale) scaleRuler_->setGeometryMm(geo_.scale * zoom_, std::clamp(geo_.scale * 60 * zoom_, 120.0, 360.0), true);
     scaleRow_->setVisible(scale);
 
-    hiddenLine_->setVisible(geo_.hidden > 0);
-    if (geo_.hidden > 0)
-        hiddenLine_->setText(QStringLiteral("Showing first %1 of %2 on this page \u00b7 all export to PDF")
-                                 .arg(kMaxDrawnCells)
-                                 .arg(geo_.onPage));
+    hiddenLine_->setVisible(false);
 
     const QString format = QString::fromUtf8(label(b.pageFormat).data(), static_cast<int>(label(b.pageFormat).size()));
     // A roll too long for one page goes on over pages: those get tabs like sheets.

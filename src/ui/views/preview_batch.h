@@ -9,9 +9,9 @@
 
 class QLabel;
 class QToolButton;
-class QTextDocument;
 
 namespace kavelo::ui {
+class BatchPageView;
 class PageTabs;
 class RulerStrip;
 class SheetScroll;
@@ -19,17 +19,14 @@ class SheetScroll;
 
 namespace kavelo::ui::preview {
 
-// At most this many cells of a page are drawn; the rest are counted under the sheet.
-inline constexpr int kMaxDrawnCells = 120;
-
 // The arithmetic of the batch view, apart from the widgets so that it can be checked on its own.
 struct BatchGeometry {
     int pages = 1;
     int page = 0;       // the stored page clamped for display
     int firstItem = 0;  // index in the run of the page's first item
     int onPage = 0;     // items on the shown page
-    int drawn = 0;      // cells drawn (at most kMaxDrawnCells)
-    int hidden = 0;     // cells counted but not drawn
+    int drawn = 0;      // cells drawn: all of the page, which is the printed page's own picture
+    int hidden = 0;     // cells counted but not drawn: none
     int columns = 1;
     double scale = 8;                        // pixels per millimetre at zoom 1
     double sheetWidth = 0, sheetHeight = 0;  // pixels at zoom 1
@@ -45,16 +42,17 @@ struct BatchGeometry {
 // not above 0), clamped to 0.1 … 3; 1 without content.
 double fitZoom(double givenWidth, double givenHeight, double width, double height);
 
-// The sheet of one batch page at its natural scale, zoomed as a whole; its side ruler is a child.
+// The sheet of one batch page: the batch PDF's own page (BatchPageView) at the run's scale times the
+// zoom, on a card; its on-screen side ruler is a child.
 class BatchSheet : public QWidget {
     Q_OBJECT
 public:
     explicit BatchSheet(QWidget* parent = nullptr);
-    void show(std::shared_ptr<const Batch> batch, const BatchGeometry& geometry, double zoom, bool rulers,
-              const std::optional<std::string>& logoPath);
+    // `screenRulers`: the side ruler on screen; `printedRulers`: the page carries the printed rulers.
+    void show(std::shared_ptr<const Batch> batch, const BatchGeometry& geometry, double zoom, bool screenRulers,
+              bool printedRulers, const std::optional<std::string>& logoPath);
     RulerStrip* ruler() const { return ruler_; }
-    // The pixel rectangle (at zoom 1, sheet coordinates) of a drawn cell; for tests.
-    QRectF cellRect(int index) const;
+    BatchPageView* page() const { return page_; }
 
     QSize sizeHint() const override { return size_; }
 
@@ -62,21 +60,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Cell {
-        QRectF rect;
-        double twoDTop = 0, twoDTextTop = 0, oneDTop = 0, oneDTextTop = 0;
-    };
-    void layoutCells();
-    QTextDocument* caption(int cell, bool twoD);
-
     std::shared_ptr<const Batch> batch_;
     BatchGeometry geo_;
     double zoom_ = 1;
-    bool rulers_ = false;
-    std::optional<std::string> logoPath_;
-    std::vector<Cell> cells_;
-    // Laid-out captions of the drawn cells, made when first painted.
-    std::vector<std::unique_ptr<QTextDocument>> twoDText_, oneDText_;
+    BatchPageView* page_;
     RulerStrip* ruler_;
     QSize size_;
 };
