@@ -12,8 +12,9 @@
 #include "ui/dialogs.h"
 #include "ui/home_page.h"
 #include "ui/store_bridge.h"
-#include "ui/views/preview_batch.h"
+#include "ui/views/batch_page_view.h"
 #include "ui/views/paper_view.h"
+#include "ui/views/preview_batch.h"
 #include "ui/views/preview_pane.h"
 #include "ui/views/preview_symbol.h"
 
@@ -96,7 +97,7 @@ void typeIntoSerialUntilPreviewPaints(benchmark::State& state, AppMode mode, int
         state.SkipWithError("no serial field or no preview");
         return;
     }
-    QWidget* painted = isSerialized(mode) ? static_cast<QWidget*>(pane->batchView()->sheet())
+    QWidget* painted = isSerialized(mode) ? static_cast<QWidget*>(pane->batchView()->sheet()->page())
                                           : static_cast<QWidget*>(pane->paperView());
     PaintWatch watch;
     painted->installEventFilter(&watch);
@@ -158,7 +159,7 @@ void editSerialUntilPaneAlonePaints(benchmark::State& state, AppMode mode, int c
         return;
     }
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    QWidget* painted = isSerialized(mode) ? static_cast<QWidget*>(pane.batchView()->sheet())
+    QWidget* painted = isSerialized(mode) ? static_cast<QWidget*>(pane.batchView()->sheet()->page())
                                           : static_cast<QWidget*>(pane.paperView());
     PaintWatch watch;
     painted->installEventFilter(&watch);
