@@ -204,8 +204,12 @@ TEST(AutoArrangeLabel, SymbolsTooLargeShrinkToAWholeDotModule) {
         double wantTwoD, wantOneD;  // the scale each symbol is placed at
     };
     const Case cases[] = {
-        // 100 + 3.6 mm across 82.8: 0.792 of 6 dots is 4.75, so 4 dots.
-        {"row too wide", SizeMm{20, 20, 6}, SizeMm{80, 20, 6}, 4.0 / 6, 4.0 / 6},
+        // 100 + 3.6 mm across 82.8: the 2D symbol keeps its size, the 1D symbol takes the 59.2 mm left,
+        // 0.74 of 6 dots is 4.44, so 4 dots.
+        {"row too wide", SizeMm{20, 20, 6}, SizeMm{80, 20, 6}, 1.0, 4.0 / 6},
+        // Not a dot a module left for the 1D symbol beside a full-size 2D one: both share the row,
+        // 79.2 / 500 = 0.1584 (under a dot a module, so the share itself).
+        {"row far too wide", SizeMm{20, 20, 6}, SizeMm{480, 20, 6}, 0.1584, 0.1584},
         // Without a known module the row fills the inner width exactly.
         {"module unknown", SizeMm{20, 20}, SizeMm{80, 20}, 0.792, 0.792},
         // 30 mm into a 25.12 mm band: 0.837 of 5 dots is 4.19, so 4 dots.

@@ -125,7 +125,13 @@ void autoArrangeLabel(LabelSpec& spec, std::optional<SizeMm> twoD, std::optional
     double f1 = has1 ? std::min(1.0, b / oneD->h) : 0;
     const double s = has2 && has1 ? m : 0;
     const double row = (has2 ? twoD->w * f2 : 0) + (has1 ? oneD->w * f1 : 0);
-    if (row + s > iw && row > 0) {
+    // The 1D symbol gives way first: a 2D symbol that fits keeps the workspace's X-dimension, and the
+    // linear one takes the rest of the row while it keeps at least a dot a module.
+    const double rest = has2 && has1 ? iw - s - twoD->w * f2 : 0;
+    if (row + s > iw && has2 && has1 && rest > 0 && oneD->moduleDots > 0 &&
+        rest / oneD->w * static_cast<double>(oneD->moduleDots) >= 1) {
+        f1 = std::min(f1, rest / oneD->w);
+    } else if (row + s > iw && row > 0) {
         // The gap keeps its width, so the symbols share what is left of the inner width; scaling the
         // whole row (gap included) would push the shrunk pair past the margins.
         const double f = iw > s ? (iw - s) / row : iw / (row + s);
