@@ -230,7 +230,8 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
         for (FoundSymbol& s : scan.symbols) all.push_back(std::move(s));
     }
     if (entries)
-        for (const std::string& mismatch : logMismatches(all, *entries)) {
+        for (const std::string& mismatch :
+             logMismatches(all, *entries, serialLogKind(ws.settings(), *entries) == "element string")) {
             std::cerr << "mismatch: " << mismatch << "\n";
             good = false;
         }

@@ -1,6 +1,6 @@
 #include "render/verify.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -15,6 +15,7 @@
 #include <map>
 
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "core/sizing/dpi.h"
 #include "core/symbols/barcode_factory.h"
 
@@ -26,8 +27,11 @@ namespace {
 constexpr int kMaxSymbolsPerPage = 255;
 // White added around an image: a symbol printed to its edge keeps a quiet zone for the decoder.
 constexpr int kPad = 40;
-// Pixels one rendered page may hold (4 bytes each): a long roll page is read at a lower resolution.
-constexpr double kMaxPagePixels = 120e6;
+// A file verify reads is read whole, once, through the size-limited reader: a FIFO or a device can
+// neither stall nor exhaust it, and what is decoded is what was checked.
+constexpr std::size_t kMaxFileBytes = 256u * 1024 * 1024;
+// Pixels a PNG may decode to (4 bytes each), before its white margin.
+constexpr int kMaxDecodeMegabytes = 512;
 
 bool isGs1Id(const std::string& id) {
     return id == "]C1" || id == "]Q3" || id == "]d2" || id == "]e0";
@@ -104,6 +108,7 @@ std::vector<std::string> split(std::string_view s, char sep) {
     return out;
 }
 
+// The image with `pad` pixels of white around it and white under whatever is transparent.
 QImage onWhite(const QImage& image, int pad) {
     QImage out(image.width() + 2 * pad, image.height() + 2 * pad, QImage::Format_RGB32);
     if (out.isNull()) return out;
@@ -113,10 +118,20 @@ QImage onWhite(const QImage& image, int pad) {
     return out;
 }
 
+// Scanners see white where a page is transparent: filled in place, the page keeps one copy.
+void whiteUnder(QImage& image) {
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    p.fillRect(image.rect(), Qt::white);
+}
+
 // `scale` is pixels per unit; `mmPerPixel` the size of a pixel in millimetres, 0 when unknown.
-void collect(const QImage& image, int page, double scale, int pad, const std::string& unit, double mmPerPixel,
+// Takes the raster: the decoder reads a grey copy, and the colour one is let go before it starts.
+void collect(QImage image, int page, double scale, int pad, const std::string& unit, double mmPerPixel,
              FileScan& into) {
-    for (ScanRead& read : ScanReader::readAll(image, kMaxSymbolsPerPage)) {
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    image = QImage();
+    for (ScanRead& read : ScanReader::readAll(grey, kMaxSymbolsPerPage)) {
         FoundSymbol s;
         s.mmPerPixel = mmPerPixel;
         s.page = page;
@@ -130,9 +145,13 @@ void collect(const QImage& image, int page, double scale, int pad, const std::st
     }
 }
 
-void scanPdf(const QString& path, double dpi, FileScan& out) {
+void scanPdf(const QByteArray& bytes, double dpi, FileScan& out) {
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
     QPdfDocument doc;
-    if (doc.load(path) != QPdfDocument::Error::None || doc.pageCount() < 1) {
+    doc.load(&buffer);
+    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1) {
         out.problem = "not a readable PDF file";
         return;
     }
@@ -140,15 +159,16 @@ void scanPdf(const QString& path, double dpi, FileScan& out) {
         const QSizeF points = doc.pagePointSize(i);
         double pageDpi = dpi;
         const double pixels = points.width() * points.height() * (dpi / 72) * (dpi / 72);
-        if (pixels > kMaxPagePixels) pageDpi = dpi * std::sqrt(kMaxPagePixels / pixels);
+        if (pixels > kMaxReadPixels) pageDpi = dpi * std::sqrt(kMaxReadPixels / pixels);
         const QSize size((points * pageDpi / 72).toSize());
-        const QImage rendered = doc.render(i, size);
+        QImage rendered = doc.render(i, size);
         if (rendered.isNull()) {
             out.problem = "page " + std::to_string(i + 1) + " could not be rendered";
             return;
         }
-        // Pages render on transparent paper where nothing is drawn: scanners see white there.
-        collect(onWhite(rendered, 0), i + 1, pageDpi / 25.4, 0, "mm", 25.4 / pageDpi, out);
+        // Pages render on transparent paper where nothing is drawn.
+        whiteUnder(rendered);
+        collect(std::move(rendered), i + 1, pageDpi / 25.4, 0, "mm", 25.4 / pageDpi, out);
     }
 }
 
@@ -212,24 +232,41 @@ double svgMmPerUnit(const QByteArray& text, double widthUnits) {
     return 0;
 }
 
-void scanSvg(const QString& path, FileScan& out) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.problem = "cannot open the file";
+// The first reference in the drawing to anything outside it ("/abs/file.png", "logo.png",
+// "https://…"): a renderer would load it from the disk or the network, so what is read would not be
+// what the file holds. References within the drawing ("#id") and PNG or JPEG images embedded as data:
+// URIs (our exports embed the logo so) are the file's own. A hyperlink's target is never loaded.
+std::optional<QString> externalReference(const QByteArray& text) {
+    QXmlStreamReader in(text);
+    while (!in.atEnd()) {
+        in.readNext();
+        if (!in.isStartElement() || in.name() == QLatin1String("a")) continue;
+        for (const QXmlStreamAttribute& a : in.attributes()) {
+            if (a.name() != QLatin1String("href")) continue;
+            const QString ref = a.value().toString().trimmed();
+            if (ref.startsWith('#') || ref.startsWith(QLatin1String("data:image/png"), Qt::CaseInsensitive) ||
+                ref.startsWith(QLatin1String("data:image/jpeg"), Qt::CaseInsensitive))
+                continue;
+            return ref.size() > 80 ? ref.left(80) + QString::fromUtf8("\u2026") : ref;
+        }
+    }
+    return std::nullopt;
+}
+
+void scanSvg(const QByteArray& text, FileScan& out) {
+    if (const auto ref = externalReference(text)) {
+        out.problem =
+            "the drawing refers to " + ref->toStdString() + " outside the file; verify reads only what the file holds";
         return;
     }
-    const QByteArray text = file.readAll();
     QSvgRenderer svg(withoutNestedViewports(text));
     if (!svg.isValid() || svg.defaultSize().isEmpty()) {
         out.problem = "not a readable SVG file";
         return;
     }
-    // The drawing's own units are CSS pixels (96 per inch): read at about 300 per inch.
     const QSizeF base = svg.defaultSize();
-    double scale = 300.0 / 96.0;
-    if (base.width() * base.height() * scale * scale > kMaxPagePixels)
-        scale = std::sqrt(kMaxPagePixels / (base.width() * base.height()));
-    QImage image((base * scale).toSize() + QSize(2 * kPad, 2 * kPad), QImage::Format_RGB32);
+    const double scale = svgReadScale(base, kPad);
+    QImage image(svgCanvasSize(base, kPad), QImage::Format_RGB32);
     if (image.isNull()) {
         out.problem = "the drawing is too large to read";
         return;
@@ -239,12 +276,13 @@ void scanSvg(const QString& path, FileScan& out) {
         QPainter p(&image);
         svg.render(&p, QRectF(QPointF(kPad, kPad), base * scale));
     }
-    collect(image, 1, scale, kPad, "px", svgMmPerUnit(text, base.width()) / scale, out);
+    collect(std::move(image), 1, scale, kPad, "px", svgMmPerUnit(text, base.width()) / scale, out);
 }
 
 // Whether the PNG file has a pHYs chunk in pixels per metre before its image data.
-bool pngStatesResolution(const QString& path) {
-    QFile file(path);
+bool pngStatesResolution(const QByteArray& bytes) {
+    QByteArray data = bytes;
+    QBuffer file(&data);
     if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8)) return false;
     for (int chunks = 0; chunks < 64; ++chunks) {
         const QByteArray head = file.read(8);
@@ -262,9 +300,14 @@ bool pngStatesResolution(const QString& path) {
     return false;
 }
 
-void scanImage(const QString& path, FileScan& out) {
-    QImageReader reader(path);
-    const QImage image = reader.read();
+void scanImage(const QByteArray& bytes, FileScan& out) {
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header can claim any size; the decoder refuses to allocate past this before it starts.
+    reader.setAllocationLimit(kMaxDecodeMegabytes);
+    QImage image = reader.read();
     if (image.isNull()) {
         out.problem = "not a readable image: " + reader.errorString().toStdString();
         return;
@@ -272,8 +315,14 @@ void scanImage(const QString& path, FileScan& out) {
     // Only a PNG that says its resolution (a pHYs chunk) gives pixels a size; other images read
     // with a screen's default.
     const double mmPerPixel =
-        pngStatesResolution(path) && image.dotsPerMeterX() > 0 ? 1000.0 / image.dotsPerMeterX() : 0;
-    collect(onWhite(image, kPad), 1, 1.0, kPad, "px", mmPerPixel, out);
+        pngStatesResolution(bytes) && image.dotsPerMeterX() > 0 ? 1000.0 / image.dotsPerMeterX() : 0;
+    QImage canvas = onWhite(image, kPad);
+    image = QImage();
+    if (canvas.isNull()) {
+        out.problem = "the image is too large to read";
+        return;
+    }
+    collect(std::move(canvas), 1, 1.0, kPad, "px", mmPerPixel, out);
 }
 
 std::string fixed1(double v) {
@@ -292,22 +341,45 @@ std::string logForm(const FoundSymbol& s) {
 
 }  // namespace
 
+double svgReadScale(QSizeF drawing, int pad) {
+    // The drawing's own units are CSS pixels (96 per inch): read at about 300 per inch, lower when the
+    // canvas, white margin included, would hold more than a page may.
+    const double w = drawing.width(), h = drawing.height();
+    double scale = 300.0 / 96.0;
+    const auto pixels = [&](double s) { return (std::ceil(w * s) + 2 * pad) * (std::ceil(h * s) + 2 * pad); };
+    if (pixels(scale) <= kMaxReadPixels) return scale;
+    // (w s + 2p)(h s + 2p) = cap, solved for s; a drawing all margin has nothing left to read.
+    const double a = w * h, b = 2.0 * pad * (w + h), c = 4.0 * pad * pad - kMaxReadPixels;
+    scale = a > 0 ? (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a) : -c / b;
+    while (scale > 0 && pixels(scale) > kMaxReadPixels) scale *= 0.999;
+    return std::max(scale, 0.0);
+}
+
+QSize svgCanvasSize(QSizeF drawing, int pad) {
+    const double scale = svgReadScale(drawing, pad);
+    return QSize(static_cast<int>(std::ceil(drawing.width() * scale)) + 2 * pad,
+                 static_cast<int>(std::ceil(drawing.height() * scale)) + 2 * pad);
+}
+
 FileScan scanFile(const std::string& path, double pdfDpi) {
     FileScan out;
-    const QString file = QString::fromStdString(path);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        out.problem = "cannot open the file: " + f.errorString().toStdString();
+    Result<std::string> read = readFileLimited(path, kMaxFileBytes);
+    if (!read) {
+        // The reader says "Could not read PATH: why"; the line already names the file.
+        const std::string& message = read.error().message;
+        const std::string lead = "Could not read " + path + ": ";
+        out.problem = "cannot open the file: " + (message.rfind(lead, 0) == 0 ? message.substr(lead.size()) : message);
         return out;
     }
-    const QByteArray head = f.read(512);
-    f.close();
+    const QByteArray bytes(read->data(), static_cast<qsizetype>(read->size()));
+    *read = std::string();
+    const QByteArray head = bytes.left(512);
     if (head.startsWith("%PDF-"))
-        scanPdf(file, pdfDpi, out);
-    else if (head.contains("<svg") || file.endsWith(".svg", Qt::CaseInsensitive))
-        scanSvg(file, out);
+        scanPdf(bytes, pdfDpi, out);
+    else if (head.contains("<svg") || QString::fromStdString(path).endsWith(".svg", Qt::CaseInsensitive))
+        scanSvg(bytes, out);
     else
-        scanImage(file, out);
+        scanImage(bytes, out);
     for (FoundSymbol& s : out.symbols) s.file = path;
     if (!out.problem && out.symbols.empty()) out.problem = "no symbol found";
     return out;
@@ -370,7 +442,8 @@ std::vector<AiField> gs1Fields(const ScanRead& read) {
     return digitalLinkFields(read.text);
 }
 
-std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, const std::vector<std::string>& entries) {
+std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, const std::vector<std::string>& entries,
+                                       bool elementStrings) {
     std::map<std::string, int> wanted;
     for (const std::string& e : entries) ++wanted[e];
     // A label that prints one identity twice (the combined label's GS1-128 beside its 2D symbol, a run's
@@ -393,6 +466,9 @@ std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, co
         // A reader may report a UPC-A as its EAN-13 form, with a leading zero.
         std::vector<std::string> forms{logForm(s), s.read.text};
         if (s.read.text.size() == 13 && s.read.text.front() == '0') forms.push_back(s.read.text.substr(1));
+        // A GS1 entry is read back as GS1 only: a plain symbol spelling "(01)…" is not it.
+        const bool plainText = elementStrings && !s.read.gs1;
+        if (plainText) forms.clear();
         const auto hit = std::find_if(forms.begin(), forms.end(), [&](const std::string& f) {
             const auto it = wanted.find(f);
             return it != wanted.end() && it->second > 0;
@@ -401,10 +477,13 @@ std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, co
             --wanted[*hit];
             continue;
         }
+        const std::string why =
+            plainText && wanted.count(s.read.text)
+                ? " carries the log's element string as plain text (" + s.read.symbologyId + "), not as GS1 data"
+            : wanted.count(logForm(s)) ? " is printed more often than the log lists it"
+                                       : " is not in the serialization log";
         out.push_back(s.file + " page " + std::to_string(s.page) + " at " + fixed1(s.x) + "," + fixed1(s.y) + " " +
-                      s.unit + ": " + s.read.shown() +
-                      (wanted.count(forms.front()) ? " is printed more often than the log lists it"
-                                                   : " is not in the serialization log"));
+                      s.unit + ": " + s.read.shown() + why);
     }
     for (const auto& [entry, missing] : wanted)
         if (missing > 0)

@@ -1,4 +1,6 @@
 #pragma once
+#include <QSize>
+#include <QSizeF>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +26,18 @@ struct FileScan {
     std::optional<std::string> problem;  // why the file could not be read
 };
 
-// Rasterises a PNG, SVG or PDF file (PDF pages at `pdfDpi`, lowered for a page too large to hold) and
-// decodes every symbol on it. Needs a QGuiApplication.
+// Pixels one read raster may hold, white margin included (4 bytes each, and one more for the decoder's
+// grey copy: about 600 MB): a long roll page or a very wide drawing is read at a lower resolution.
+inline constexpr double kMaxReadPixels = 120e6;
+
+// The scale (pixels per unit) an SVG drawing of this size is read at, and the canvas that takes it with
+// `pad` pixels of white on each side: never more than kMaxReadPixels.
+double svgReadScale(QSizeF drawing, int pad);
+QSize svgCanvasSize(QSizeF drawing, int pad);
+
+// Reads a PNG, SVG or PDF file (a regular file, read once through the size-limited reader; an SVG
+// that refers to anything outside itself is refused), rasterises it (PDF pages at `pdfDpi`, lowered for a page too
+// large to hold) and decodes every symbol on it. Needs a QGuiApplication.
 FileScan scanFile(const std::string& path, double pdfDpi = 300.0);
 
 // The AIs of a GS1 read (symbology identifier ]C1, ]Q3, ]d2) or of a GS1 Digital Link URL; empty
@@ -37,8 +49,11 @@ std::vector<AiField> digitalLinkFields(const std::string& url);
 // A raw GS1 element string (FNC1 data, fields of variable length ended by GS) split into its AIs.
 std::vector<AiField> rawElementStringFields(const std::string& data);
 
-// Whether the decoded payloads are the log's entries, each as often: one line per difference.
-std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, const std::vector<std::string>& entries);
+// Whether the decoded payloads are the log's entries, each as often: one line per difference. When the
+// entries are GS1 element strings (`elementStrings`), a symbol matches one only if it is read as GS1
+// (]C1, ]Q3, ]d2): the same text in a plain symbol is not the GS1 data a scanner must report.
+std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, const std::vector<std::string>& entries,
+                                       bool elementStrings);
 
 // Whether every symbol prints the module of the configuration of its kind (2D or linear), to the dot
 // at that configuration's resolution: one line per symbol that does not. The module is measured as
