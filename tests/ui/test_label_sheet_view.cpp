@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/model/label_spec.h"
+#include "core/sizing/raster_budget.h"
 #include "core/state/workspace.h"
 #include "ui/controls/page_tabs.h"
 #include "ui/store_bridge.h"
@@ -120,6 +121,60 @@ TEST(LabelSheetView, FailedRenderKeepsThePreviousThumbnailsAndNoRunShowsAMessage
     });
     QApplication::processEvents();
     EXPECT_EQ(f.view.emptyText(), "Set a valid data source and count");
+}
+
+// Sets the pixel budget for one test and puts the default back.
+struct BudgetOf {
+    explicit BudgetOf(double megapixels) { RasterBudget::setMegapixels(megapixels); }
+    ~BudgetOf() { RasterBudget::setMegapixels(RasterBudget::kDefaultMegapixels); }
+};
+
+// A refused render leaves the old thumbnails on a sheet laid out for the new, huge label. They keep
+// their own size there: the screen copies never grow to the new cells (metres long at screen scale),
+// and what the sheet shows in the first cell still scans as the first item.
+TEST(LabelSheetView, OldThumbnailsKeepTheirOwnSizeWhenALabelTooLargeToDrawIsRefused) {
+    struct Case {
+        double budgetMegapixels;
+        double hMm;
+    };
+    // A lowered budget refuses a label a few metres long, whose cells would need 60 megapixels of screen
+    // copies; at the default budget the refused labels are 200 m and 10 km long.
+    for (const Case c :
+         {Case{2, 3000}, Case{RasterBudget::kDefaultMegapixels, 2e5}, Case{RasterBudget::kDefaultMegapixels, 1e7}}) {
+        SCOPED_TRACE(c.hMm);
+        BudgetOf budget(c.budgetMegapixels);
+        Fixture f;
+        QSignalSpy shown(&f.view, &LabelSheetView::thumbnailsShown);
+        f.show();
+        ASSERT_TRUE(f.waitShown(shown));
+        const QRect oldCell = f.view.cellRect(0).toAlignedRect();
+        const std::string payload = labelTextsFor(f.ws.settings(), f.serial(0)).twoD;
+        f.bridge.mutateLabel("label.size", [&](LabelSpec& s) {
+            s.wMm = 150;
+            s.hMm = c.hMm;
+        });
+        auto* failure = test::findByAccessibleName<QLabel>(&f.view, "Label sheet failure");
+        ASSERT_NE(failure, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !failure->isHidden(); }, 20000));
+        EXPECT_TRUE(failure->text().contains("megapixel limit")) << failure->text().toStdString();
+        ASSERT_EQ(f.view.thumbnails().size(), 10u);
+
+        // Paint the sheet and let any scaling the paint asks for land.
+        const QRect newCell = f.view.cellRect(0).toAlignedRect();
+        ASSERT_GT(newCell.height(), 10 * oldCell.height());
+        const QImage shot = f.view.sheet()->grab(QRect(newCell.topLeft(), oldCell.size())).toImage();
+        const QSize copying = f.view.copyingTo();
+        EXPECT_LE(10.0 * copying.width() * copying.height(), RasterBudget::megapixels() * 1e6);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.view.copyingTo().isEmpty(); }, 60000));
+
+        double held = 0;
+        for (const QImage& copy : f.view.screenCopies()) {
+            EXPECT_LE(copy.height(), oldCell.height() + 1);
+            held += static_cast<double>(copy.width()) * copy.height();
+        }
+        EXPECT_LE(held, RasterBudget::megapixels() * 1e6);
+        EXPECT_EQ(test::decodeImage(shot), payload);
+    }
 }
 
 // In a narrow window the page shrinks to the view's width and sits in its middle: nothing of it lies

@@ -9,11 +9,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <numbers>
 
 #include "core/errors.h"
+#include "core/sizing/raster_budget.h"
 #include "core/text.h"
 #include "render/export_commands.h"
 #include "render/label_export.h"
@@ -32,6 +34,15 @@ constexpr int kMargin = 4;
 // A roll can be metres long: below this many pixels per mm its labels would be specks, so the sheet
 // keeps this scale (when its width allows) and scrolls instead.
 constexpr double kMinReadableScale = 1.5;
+
+// Whether `count` screen copies of this size may be held. A label of a few metres is a few million
+// pixels at screen scale, a refused one of kilometres far more: past the raster budget the sheet draws
+// straight from the thumbnails instead, only the part that is exposed.
+bool copiesFit(QSize size, std::size_t count) {
+    if (size.isEmpty()) return false;
+    const int copies = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(count, 1), INT_MAX));
+    return !RasterBudget::problem(size.width(), size.height(), LabelSheetView::kThumbnailDpi, copies);
+}
 
 QString joined(const std::vector<std::string>& serials) {
     std::string out;
@@ -235,7 +246,8 @@ void LabelSheetView::rebuild() {
     for (int j = 0; j < rendered_; ++j)
         serials.push_back(batch->items[firstItem_ + static_cast<std::size_t>(j)].serial());
     const QString key = renderKey(settings, spec, page, serials);
-    if (key != shownKey_) renderLatest(key, settings, spec, std::move(serials), cellSize());
+    if (key != shownKey_)
+        renderLatest(key, settings, spec, std::move(serials), cellSize(), QSizeF(labelWMm_, labelHMm_));
     if (thumbnails_.empty()) {
         if (!spin_.isActive()) spin_.start();
     } else {
@@ -245,7 +257,7 @@ void LabelSheetView::rebuild() {
 }
 
 void LabelSheetView::renderLatest(const QString& key, const AppSettings& settings, const LabelSpec& spec,
-                                  std::vector<std::string> serials, QSize cellPx) {
+                                  std::vector<std::string> serials, QSize cellPx, QSizeF labelMm) {
     if (key == pendingKey_) return;  // already on its way
     pendingKey_ = key;
     rescaling_ = QSize();
@@ -255,8 +267,9 @@ void LabelSheetView::renderLatest(const QString& key, const AppSettings& setting
     AppSettings thumb = settings;
     thumb.dpi = kThumbnailDpi;
     auto latest = latest_;
+    if (!copiesFit(cellPx, serials.size())) cellPx = QSize();
     pool_.start([this, generation, key, thumb = std::move(thumb), spec = spec.clone(), serials = std::move(serials),
-                 latest, cellPx] {
+                 latest, cellPx, labelMm] {
         std::vector<QImage> images, display;
         QString error;
         try {
@@ -283,19 +296,19 @@ void LabelSheetView::renderLatest(const QString& key, const AppSettings& setting
         // The view outlives every render (its destructor waits for them), so it can take the result.
         QMetaObject::invokeMethod(
             this,
-            [this, generation, key, images = std::move(images), display = std::move(display), error]() mutable {
-                deliver(generation, key, std::move(images), std::move(display), error);
-            },
+            [this, generation, key, images = std::move(images), display = std::move(display), labelMm,
+             error]() mutable { deliver(generation, key, std::move(images), std::move(display), labelMm, error); },
             Qt::QueuedConnection);
     });
 }
 
 void LabelSheetView::deliver(quint64 generation, const QString& key, std::vector<QImage> images,
-                             std::vector<QImage> display, const QString& error) {
+                             std::vector<QImage> display, QSizeF labelMm, const QString& error) {
     // Only the newest request is ever shown; an older result is dropped here with its images.
     if (generation != generation_ || key != pendingKey_) return;
     if (!error.isEmpty()) {
-        // The thumbnails on screen stay (or the spinner, when there are none) until the key changes.
+        // The thumbnails on screen stay (or the spinner, when there are none) until the key changes, at
+        // the size of the label they show.
         failure_->setText(QStringLiteral("Thumbnails could not be drawn: ") + error);
         QPalette p = failure_->palette();
         p.setColor(QPalette::WindowText, theme::error());
@@ -309,6 +322,7 @@ void LabelSheetView::deliver(quint64 generation, const QString& key, std::vector
     thumbnails_ = std::move(images);
     display_ = std::move(display);
     display_.resize(thumbnails_.size());
+    thumbnailMm_ = labelMm;
     rescaling_ = QSize();
     spin_.stop();
     sheet_->update();
@@ -350,7 +364,7 @@ void LabelSheetView::layoutSheet() {
 }
 
 void LabelSheetView::rescaleDisplay(QSize cell) {
-    if (cell.isEmpty() || cell == rescaling_) return;
+    if (cell == rescaling_ || !copiesFit(cell, thumbnails_.size())) return;
     rescaling_ = cell;
     const quint64 generation = generation_;
     const QString key = shownKey_;
@@ -365,7 +379,7 @@ void LabelSheetView::rescaleDisplay(QSize cell) {
             this,
             [this, key, cell, display = std::move(display)]() mutable {
                 // Only for the thumbnails still shown, at the scale still in use.
-                if (key != shownKey_ || cell != cellSize() || display.size() != thumbnails_.size()) return;
+                if (key != shownKey_ || cell != shownSize() || display.size() != thumbnails_.size()) return;
                 display_ = std::move(display);
                 rescaling_ = QSize();
                 sheet_->update();
@@ -376,6 +390,14 @@ void LabelSheetView::rescaleDisplay(QSize cell) {
 
 QSize LabelSheetView::cellSize() const {
     return QSize(static_cast<int>(std::lround(labelWMm_ * scale_)), static_cast<int>(std::lround(labelHMm_ * scale_)));
+}
+
+// The thumbnails' own label at the sheet's scale: the cell itself, unless the label changed size and its
+// new thumbnails are still on their way or were refused. Old thumbnails are never stretched to a new
+// cell: that would show a label that is not, and a refused label's cell can be kilometres long.
+QSize LabelSheetView::shownSize() const {
+    return QSize(static_cast<int>(std::lround(thumbnailMm_.width() * scale_)),
+                 static_cast<int>(std::lround(thumbnailMm_.height() * scale_)));
 }
 
 QRectF LabelSheetView::cellRect(int j) const {
@@ -427,22 +449,30 @@ void LabelSheetView::paintSheet(QPainter& painter, const QRect& exposed) {
         }
         return;
     }
-    const QSize cell = cellSize();
+    const QSize shown = shownSize();
+    if (shown.isEmpty()) return;
+    const bool sameSize = shown == cellSize();
     bool rescale = false;
     const int count = std::min(static_cast<int>(thumbnails_.size()), rendered_);
     for (int j = 0; j < count; ++j) {
         const auto i = static_cast<std::size_t>(j);
-        const QRectF target = cellRect(j);
-        if (!target.intersects(exposed)) continue;
-        if (display_[i].size() == cell) {
+        const QRectF cell = cellRect(j);
+        const QRectF target(cell.topLeft(), QSizeF(shown));
+        if (!cell.intersects(exposed) || !target.intersects(exposed)) continue;
+        painter.save();
+        // An old, larger label stays inside its new cell.
+        if (!sameSize) painter.setClipRect(cell, Qt::IntersectClip);
+        if (display_[i].size() == shown) {
             painter.drawImage(target.topLeft().toPoint(), display_[i]);
         } else {
-            // The sheet's scale changed: a quick stretch until the worker has scaled the copies anew.
+            // The sheet's scale changed (or the copies would be over the budget): a stretch of what is
+            // exposed until the worker has scaled the copies anew.
             painter.drawImage(target, thumbnails_[i]);
             rescale = true;
         }
+        painter.restore();
     }
-    if (rescale) rescaleDisplay(cell);
+    if (rescale) rescaleDisplay(shown);
 }
 
 }  // namespace kavelo::ui

@@ -37,6 +37,10 @@ public:
 
     // What is on screen, for tests and the benchmark.
     const std::vector<QImage>& thumbnails() const { return thumbnails_; }
+    // The thumbnails' copies at the sheet's scale (a null image where none is held).
+    const std::vector<QImage>& screenCopies() const { return display_; }
+    // The size a worker is making the screen copies at (empty when none is at work).
+    QSize copyingTo() const { return rescaling_; }
     QString shownKey() const { return shownKey_; }
     QString pendingKey() const { return pendingKey_; }
     QString captionText() const;
@@ -59,10 +63,11 @@ private:
 
     void rebuild();
     void renderLatest(const QString& key, const AppSettings& settings, const LabelSpec& spec,
-                      std::vector<std::string> serials, QSize cellPx);
+                      std::vector<std::string> serials, QSize cellPx, QSizeF labelMm);
     void deliver(quint64 generation, const QString& key, std::vector<QImage> images, std::vector<QImage> display,
-                 const QString& error);
+                 QSizeF labelMm, const QString& error);
     QSize cellSize() const;
+    QSize shownSize() const;
     void layoutSheet();
     void paintSheet(QPainter& painter, const QRect& exposed);
     void rescaleDisplay(QSize cell);
@@ -95,8 +100,9 @@ private:
     QString shownKey_;
     QString pendingKey_;
     std::vector<QImage> thumbnails_;  // at 140 dpi
-    std::vector<QImage> display_;     // the same, scaled to the cells on screen
-    QSize rescaling_;                 // the cell size the worker is scaling the screen copies to
+    std::vector<QImage> display_;     // the same at the sheet's scale, where the budget allows
+    QSizeF thumbnailMm_;              // the label size the thumbnails were drawn for
+    QSize rescaling_;                 // the size the worker is scaling the screen copies to
 
     // Renders run one at a time on a thread of their own; a newer request makes an older one stop at
     // its next label.
