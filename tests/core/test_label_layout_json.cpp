@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -143,6 +144,39 @@ TEST(LabelSpecJson, HriFontIsClampedWhetherReadOrKept) {
     }
 }
 
+// A file is held to the sizes the studio's fields take, 10 to 2000 mm, whether its size is read or kept.
+// A size brought into range drops the rectangles, which were placed for the size written: the label is
+// arranged afresh, as after a new size typed in the fields.
+TEST(LabelSpecJson, SizeIsClampedToTheFieldsRangeAndAClampedSizeIsArrangedAfresh) {
+    struct Case {
+        const char* json;
+        double wMm, hMm;
+        bool keepsRectangles;
+    };
+    const Case cases[] = {
+        {R"({"wMm":150,"hMm":200000})", 150, 2000, false}, {R"({"wMm":1e308,"hMm":-5})", 2000, 10, false},
+        {R"({"wMm":0,"hMm":"600000"})", 10, 2000, false},  {R"({"wMm":9.99})", 10, 50, false},
+        {R"({"wMm":10,"hMm":2000})", 10, 2000, true},      {R"({"wMm":101.5})", 101.5, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Json j = Json::parse(c.json);
+        j["el"] = Json{{"twoD", {{"x", 1}, {"y", 2}, {"w", 30}, {"h", 30}}}};
+        LabelSpec spec;
+        spec.applyJson(j);
+        EXPECT_EQ(spec.wMm, c.wMm);
+        EXPECT_EQ(spec.hMm, c.hMm);
+        EXPECT_EQ(spec.el.contains("twoD"), c.keepsRectangles);
+    }
+    // A size already out of range (set by a caller) is brought in by any read, even one without a size.
+    LabelSpec kept;
+    kept.hMm = 1e7;
+    kept.wMm = std::nan("");
+    kept.applyJson(Json::parse(R"({"title":"t"})"));
+    EXPECT_EQ(kept.hMm, 2000);
+    EXPECT_EQ(kept.wMm, 90);
+}
+
 TEST(LabelSpecJson, WrongTypesKeepTheCurrentValues) {
     const std::string before = sampleSpec().toJson().dump();
     const char* cases[] = {
@@ -163,8 +197,8 @@ TEST(LabelSpecJson, WrongTypesKeepTheCurrentValues) {
 
 TEST(LabelSpecJson, NumbersWrittenAsTextAreRead) {
     LabelSpec spec;
-    spec.applyJson(Json::parse(R"({"wMm":"7","hMm":" 12.5 ","hriFontMm":"50"})"));
-    EXPECT_EQ(spec.wMm, 7.0);
+    spec.applyJson(Json::parse(R"({"wMm":"70","hMm":" 12.5 ","hriFontMm":"50"})"));
+    EXPECT_EQ(spec.wMm, 70.0);
     EXPECT_EQ(spec.hMm, 12.5);
     EXPECT_EQ(spec.hriFontMm, 30.0);  // clamped after reading, as a number would be
 }

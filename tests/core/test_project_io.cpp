@@ -339,7 +339,7 @@ TEST(ProjectIo, WorkspaceAndLayoutReadValuesByTheSameRules) {
     };
     const Case cases[] = {
         {R"({"print":{"dpi":"600"}})", workspace("dpi"), "600"},
-        {R"({"label":{"wMm":"7"}})", wMm, "7"},
+        {R"({"label":{"wMm":"70"}})", wMm, "70"},
         {R"({"print":{"dpi":true}})", workspace("dpi"), "300"},
         {R"({"label":{"wMm":true}})", wMm, "90"},
         {R"({"rulers":{"inExports":"false"}})", workspace("rulersInExports"), "1"},

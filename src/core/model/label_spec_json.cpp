@@ -16,6 +16,16 @@ using lenient::boolOr;
 using lenient::member;
 using lenient::numberOr;
 
+// The label sizes the studio's fields take. A file is held to the same range: a label kilometres long
+// would only be refused by every export and every preview, after asking for gigabytes on the way.
+constexpr double kMinLabelSideMm = 10;
+constexpr double kMaxLabelSideMm = 2000;
+
+// A NaN can only come from a caller, never from parsed text; it reads as the fresh layout's side.
+double labelSide(double mm, double fresh) {
+    return std::isnan(mm) ? fresh : std::clamp(mm, kMinLabelSideMm, kMaxLabelSideMm);
+}
+
 }  // namespace
 
 Json ElRect::toJson() const {
@@ -52,8 +62,13 @@ void LabelSpec::applyJson(const Json& j) {
     if (!j.is_object()) throw ProjectError(std::string("a label layout must be an object, not ") + j.type_name());
 
     // Each value read falls back to the one already there, so a wrong-typed member keeps it.
-    wMm = numberOr(j, "wMm", wMm);
-    hMm = numberOr(j, "hMm", hMm);
+    const double readW = numberOr(j, "wMm", wMm);
+    const double readH = numberOr(j, "hMm", hMm);
+    wMm = labelSide(readW, LabelSpec{}.wMm);
+    hMm = labelSide(readH, LabelSpec{}.hMm);
+    // A size brought into range invalidates the placements, as a new size typed in the fields does: the
+    // label is arranged afresh (the rectangles read below would lie outside it).
+    const bool resized = wMm != readW || hMm != readH;
     hriFontMm = numberOr(j, "hriFontMm", hriFontMm);
     // A NaN can only come from a caller, never from parsed text; it reads as automatic.
     hriFontMm = std::isnan(hriFontMm) ? 0.0 : std::clamp(hriFontMm, 0.0, 30.0);
@@ -82,6 +97,7 @@ void LabelSpec::applyJson(const Json& j) {
             if (auto rect = ElRect::fromJson(value)) el.set(key, *rect);
         }
     }
+    if (resized) el.clear();
 }
 
 }  // namespace kavelo
