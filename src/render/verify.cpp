@@ -157,9 +157,7 @@ void scanPdf(const QByteArray& bytes, double dpi, FileScan& out) {
     }
     for (int i = 0; i < doc.pageCount(); ++i) {
         const QSizeF points = doc.pagePointSize(i);
-        double pageDpi = dpi;
-        const double pixels = points.width() * points.height() * (dpi / 72) * (dpi / 72);
-        if (pixels > kMaxReadPixels) pageDpi = dpi * std::sqrt(kMaxReadPixels / pixels);
+        const double pageDpi = pdfReadDpi(points, dpi);
         const QSize size((points * pageDpi / 72).toSize());
         QImage rendered = doc.render(i, size);
         if (rendered.isNull()) {
@@ -353,6 +351,16 @@ double svgReadScale(QSizeF drawing, int pad) {
     scale = a > 0 ? (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a) : -c / b;
     while (scale > 0 && pixels(scale) > kMaxReadPixels) scale *= 0.999;
     return std::max(scale, 0.0);
+}
+
+double pdfReadDpi(QSizeF points, double dpi) {
+    const auto pixels = [&](double d) {
+        return std::ceil(points.width() * d / 72) * std::ceil(points.height() * d / 72);
+    };
+    if (pixels(dpi) <= kMaxReadPixels) return dpi;
+    double pageDpi = dpi * std::sqrt(kMaxReadPixels / pixels(dpi));
+    while (pageDpi > 0 && pixels(pageDpi) > kMaxReadPixels) pageDpi *= 0.999;
+    return pageDpi;
 }
 
 QSize svgCanvasSize(QSizeF drawing, int pad) {

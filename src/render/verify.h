@@ -34,6 +34,8 @@ inline constexpr double kMaxReadPixels = 120e6;
 // `pad` pixels of white on each side: never more than kMaxReadPixels.
 double svgReadScale(QSizeF drawing, int pad);
 QSize svgCanvasSize(QSizeF drawing, int pad);
+// The resolution a PDF page of this size (in points) is read at: `dpi`, lowered to hold kMaxReadPixels.
+double pdfReadDpi(QSizeF points, double dpi);
 
 // Reads a PNG, SVG or PDF file (a regular file, read once through the size-limited reader; an SVG
 // that refers to anything outside itself is refused), rasterises it (PDF pages at `pdfDpi`, lowered for a page too

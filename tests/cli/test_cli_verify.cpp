@@ -1,9 +1,13 @@
 // kavelo-cli verify end to end: files are decoded as print, whatever made them, and checked against a
 // project's serialization log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <tuple>
 
 #include "render/verify.h"
 #include "support/test_support.h"
@@ -140,6 +144,91 @@ TEST(CliVerify, ModulesAreTheReadoutsToTheDot) {
         const std::string file = exported({cliFixture(project)}, "pdf", "whole");
         const auto r = runCli({"verify", file, "--project", cliFixture(project)});
         EXPECT_EQ(r.exitCode, 0) << project << ": " << r.err;
+    }
+}
+
+void write(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string svgWithImage(const std::string& href) {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+           R"(width="400" height="400"><image x="0" y="0" width="400" height="400" xlink:href=")" +
+           href + R"("/></svg>)";
+}
+
+// What verify reads must be in the file, read once and bounded: a FIFO, a folder or a drawing that
+// points at other files is refused with its reason, never waited on or read from elsewhere.
+TEST(CliVerify, VerifyReadsOnlyWhatTheFileHolds) {
+    const std::string dir = test::tempDir();
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A file that would verify on its own: the drawings below only refer to it.
+    const std::string png = exported({}, "png", "single");
+    write(dir + "/absolute.svg", svgWithImage(png));
+    write(dir + "/relative.svg", svgWithImage("single.png"));
+    write(dir + "/to_fifo.svg", svgWithImage(fifo));
+    write(dir + "/nested.svg", svgWithImage("data:image/svg+xml;base64,PHN2Zy8+"));
+    std::filesystem::copy_file(png, dir + "/single.png");
+
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {fifo, "pipe: cannot open the file: not a regular file"},
+        {dir, "cannot open the file: not a regular file"},
+        {dir + "/absolute.svg", "the drawing refers to " + png + " outside the file"},
+        {dir + "/relative.svg", "the drawing refers to single.png outside the file"},
+        {dir + "/to_fifo.svg", "the drawing refers to " + fifo + " outside the file"},
+        {dir + "/nested.svg", "the drawing refers to data:image/svg+xml"},
+    };
+    for (const auto& [file, err] : cases) {
+        const auto r = runCli({"verify", file});
+        EXPECT_EQ(r.exitCode, 1) << file;
+        EXPECT_NE(r.err.find(err), std::string::npos) << file << "\n" << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+
+    // Our own SVG export embeds the logo as a data: URI: that is the file's own, and it still reads.
+    const std::string logo = dir + "/logo.png";
+    QImage square(8, 8, QImage::Format_RGB32);
+    square.fill(Qt::blue);
+    ASSERT_TRUE(square.save(QString::fromStdString(logo)));
+    const std::string project = dir + "/logo.kavelo";
+    write(project, R"({"logo":{"sideMm":3,"imagePath":")" + logo + R"("}})");
+    const std::string svg = exported({project}, "svg", "logo");
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_NE(text.find("href=\"data:image/png;base64,"), std::string::npos);
+    const auto r = runCli({"verify", svg});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("QRCode ]Q1"), std::string::npos) << r.out;
+}
+
+// A log of GS1 element strings is read back as GS1 (]C1, ]Q3, ]d2): a plain QR Code or Code 128 that
+// spells the same "(01)…(21)…" text is what a scanner set up for GS1 rejects.
+TEST(CliVerify, AGs1EntryIsOnlyMatchedByAGs1Symbol) {
+    const std::string dir = test::tempDir();
+    const std::string gs1 = dir + "/gs1.kavelo";
+    write(gs1, R"({"workspace":{"mode":"oneD","oneDSymbology":"gs1_128"},)"
+               R"("data":{"kind":"sgtin","gtin":"09506000134352","serial":"ABC123"}})");
+    ASSERT_EQ(runCli({"log", gs1}).out, "1\t(01)09506000134352(21)ABC123");
+
+    const auto good = runCli({"verify", exported({gs1}, "png", "gs1"), "--project", gs1});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_NE(good.out.find("Code128 ]C1"), std::string::npos) << good.out;
+
+    for (const auto& [mode, symbology, id] : {std::tuple{"twoD", "qrCode", "]Q1"}, {"oneD", "code128", "]C0"}}) {
+        const std::string plain = dir + "/" + symbology + ".kavelo";
+        write(plain, std::string(R"({"workspace":{"mode":")") + mode + R"(",")" + mode + R"(Symbology":")" + symbology +
+                         R"("},"data":{"kind":"rawText","rawText":"(01)09506000134352(21)ABC123"}})");
+        const auto r = runCli({"verify", exported({plain}, "png", symbology), "--project", gs1});
+        EXPECT_EQ(r.exitCode, 1) << symbology;
+        EXPECT_NE(r.out.find(std::string(id) + "\t(01)09506000134352(21)ABC123"), std::string::npos) << r.out;
+        EXPECT_NE(
+            r.err.find("carries the log's element string as plain text (" + std::string(id) + "), not as GS1 data"),
+            std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("(01)09506000134352(21)ABC123: in the serialization log but not found"), std::string::npos)
+            << r.err;
     }
 }
 
