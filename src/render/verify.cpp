@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "core/errors.h"
@@ -30,8 +31,8 @@ constexpr int kPad = 40;
 // A file verify reads is read whole, once, through the size-limited reader: a FIFO or a device can
 // neither stall nor exhaust it, and what is decoded is what was checked.
 constexpr std::size_t kMaxFileBytes = 256u * 1024 * 1024;
-// Pixels a PNG may decode to (4 bytes each), before its white margin.
-constexpr int kMaxDecodeMegabytes = 512;
+// What the image decoder may allocate: an image of kMaxReadPixels, 4 bytes each.
+constexpr int kMaxDecodeMegabytes = static_cast<int>(kMaxReadPixels * 4 / (1024 * 1024)) + 1;
 
 bool isGs1Id(const std::string& id) {
     return id == "]C1" || id == "]Q3" || id == "]d2" || id == "]e0";
@@ -105,16 +106,6 @@ std::vector<std::string> split(std::string_view s, char sep) {
         out.emplace_back(s.substr(start, end - start));
         start = end + 1;
     }
-    return out;
-}
-
-// The image with `pad` pixels of white around it and white under whatever is transparent.
-QImage onWhite(const QImage& image, int pad) {
-    QImage out(image.width() + 2 * pad, image.height() + 2 * pad, QImage::Format_RGB32);
-    if (out.isNull()) return out;
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage(pad, pad, image);
     return out;
 }
 
@@ -305,6 +296,13 @@ void scanImage(const QByteArray& bytes, FileScan& out) {
     QImageReader reader(&buffer);
     // The header can claim any size; the decoder refuses to allocate past this before it starts.
     reader.setAllocationLimit(kMaxDecodeMegabytes);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() &&
+        (static_cast<double>(claimed.width()) + 2 * kPad) * (claimed.height() + 2 * kPad) > kMaxReadPixels) {
+        out.problem = "the " + std::to_string(claimed.width()) + " \u00d7 " + std::to_string(claimed.height()) +
+                      " px image is too large to read";
+        return;
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         out.problem = "not a readable image: " + reader.errorString().toStdString();
@@ -314,12 +312,23 @@ void scanImage(const QByteArray& bytes, FileScan& out) {
     // with a screen's default.
     const double mmPerPixel =
         pngStatesResolution(bytes) && image.dotsPerMeterX() > 0 ? 1000.0 / image.dotsPerMeterX() : 0;
-    QImage canvas = onWhite(image, kPad);
+    // White under what is transparent, then grey, then the margin: the colour image and its grey
+    // copy are never held beside a padded colour one.
+    if (image.hasAlphaChannel()) {
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        whiteUnder(image);
+    }
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     image = QImage();
-    if (canvas.isNull()) {
+    QImage canvas(grey.width() + 2 * kPad, grey.height() + 2 * kPad, QImage::Format_Grayscale8);
+    if (grey.isNull() || canvas.isNull()) {
         out.problem = "the image is too large to read";
         return;
     }
+    canvas.fill(255);
+    for (int y = 0; y < grey.height(); ++y)
+        std::memcpy(canvas.scanLine(y + kPad) + kPad, grey.constScanLine(y), static_cast<std::size_t>(grey.width()));
+    grey = QImage();
     collect(std::move(canvas), 1, 1.0, kPad, "px", mmPerPixel, out);
 }
 

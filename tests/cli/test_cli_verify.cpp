@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,26 @@ void write(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// A PNG of 1 × 1 px whose header claims `side` × `side`: a few bytes that ask the decoder for gigabytes.
+std::string pngClaiming(quint32 side) {
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    one.save(&buffer, "PNG");
+    std::string bytes = png.toStdString();
+    for (int i = 0; i < 8; ++i) bytes[16 + i] = static_cast<char>((side >> (24 - 8 * (i % 4))) & 0xff);
+    quint32 crc = 0xffffffffu;  // over the chunk's type and data
+    for (int i = 12; i < 29; ++i) {
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xff);
+    return bytes;
+}
+
 std::string svgWithImage(const std::string& href) {
     return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
            R"(width="400" height="400"><image x="0" y="0" width="400" height="400" xlink:href=")" +
@@ -171,6 +192,7 @@ TEST(CliVerify, VerifyReadsOnlyWhatTheFileHolds) {
     write(dir + "/to_fifo.svg", svgWithImage(fifo));
     write(dir + "/nested.svg", svgWithImage("data:image/svg+xml;base64,PHN2Zy8+"));
     std::filesystem::copy_file(png, dir + "/single.png");
+    write(dir + "/claims.png", pngClaiming(100000));
 
     const std::vector<std::pair<std::string, std::string>> cases{
         {fifo, "pipe: cannot open the file: not a regular file"},
@@ -179,6 +201,7 @@ TEST(CliVerify, VerifyReadsOnlyWhatTheFileHolds) {
         {dir + "/relative.svg", "the drawing refers to single.png outside the file"},
         {dir + "/to_fifo.svg", "the drawing refers to " + fifo + " outside the file"},
         {dir + "/nested.svg", "the drawing refers to data:image/svg+xml"},
+        {dir + "/claims.png", "the 100000 \u00d7 100000 px image is too large to read"},
     };
     for (const auto& [file, err] : cases) {
         const auto r = runCli({"verify", file});
