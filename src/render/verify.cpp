@@ -1,5 +1,7 @@
 #include "render/verify.h"
 
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -136,7 +138,88 @@ void collect(QImage image, int page, double scale, int pad, const std::string& u
     }
 }
 
+// What one PDF stream may inflate to. The PDF reader inflates a page's content whole before it draws
+// it: a one-megabyte stream of zeros asks for a gigabyte. Our own run pages stay far below this.
+constexpr std::uint64_t kMaxInflatedStreamBytes = 256u * 1024 * 1024;
+
+// Inflates `in` (zlib or raw deflate data, trailing bytes ignored), handing each piece to `sink`; stops
+// when the data ends, is damaged, or `sink` says so. The bytes inflated.
+template <typename Sink>
+std::uint64_t inflateInto(const unsigned char* in, std::size_t size, Sink&& sink) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return 0;
+    unsigned char piece[64 * 1024];
+    z.next_in = const_cast<unsigned char*>(in);
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(size, 0x7fffffff));
+    std::uint64_t total = 0;
+    for (;;) {
+        z.next_out = piece;
+        z.avail_out = sizeof piece;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t got = sizeof piece - z.avail_out;
+        total += got;
+        if (got > 0 && !sink(piece, got)) break;
+        if (rc != Z_OK) break;  // the end, damage, or no more input
+    }
+    inflateEnd(&z);
+    return total;
+}
+
+// The first Flate stream of the PDF that inflates past kMaxInflatedStreamBytes (filters applied twice
+// counted through both), as "object N"; none when every stream stays below.
+std::optional<std::string> oversizedStream(const QByteArray& pdf) {
+    const auto* data = reinterpret_cast<const unsigned char*>(pdf.constData());
+    for (qsizetype at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at + 6)) {
+        if (at > 0 && pdf[at - 1] == 'd') continue;  // "endstream"
+        qsizetype begin = at + 6;
+        if (begin < pdf.size() && pdf[begin] == '\r') ++begin;
+        if (begin >= pdf.size() || pdf[begin] != '\n') continue;
+        ++begin;
+        // The stream's dictionary: from its object's "obj" to here.
+        const qsizetype obj = pdf.lastIndexOf(" obj", at);
+        if (obj < 0) continue;
+        const QByteArray dict = pdf.mid(obj, at - obj);
+        const int flates =
+            static_cast<int>(dict.count("/FlateDecode") + dict.count("/Fl ") + dict.count("/Fl]") + dict.count("/Fl/"));
+        if (flates == 0) continue;
+        std::uint64_t size = 0;
+        const auto* in = data + begin;
+        const auto length = static_cast<std::size_t>(pdf.size() - begin);
+        // Counted in pieces, never kept, up to the first piece past the limit.
+        std::uint64_t counted = 0;
+        const auto count = [&counted](const unsigned char*, std::size_t n) {
+            counted += n;
+            return counted <= kMaxInflatedStreamBytes;
+        };
+        if (flates == 1) {
+            size = inflateInto(in, length, count);
+        } else {
+            // A second Flate filter inflates what the first gave: count through both, keeping at most
+            // what the limit allows of the first.
+            std::string first;
+            inflateInto(in, length, [&](const unsigned char* p, std::size_t n) {
+                first.append(reinterpret_cast<const char*>(p), n);
+                return first.size() <= kMaxInflatedStreamBytes;
+            });
+            size = std::max<std::uint64_t>(
+                first.size(), inflateInto(reinterpret_cast<const unsigned char*>(first.data()), first.size(), count));
+        }
+        if (size > kMaxInflatedStreamBytes) {
+            // "… 4 0 obj": the object's number is the first word of its line.
+            QByteArray line = pdf.mid(std::max<qsizetype>(0, obj - 24), std::min<qsizetype>(obj, 24));
+            line.replace('\r', '\n');
+            return "object " + line.split('\n').last().trimmed().split(' ').first().toStdString();
+        }
+    }
+    return std::nullopt;
+}
+
 void scanPdf(const QByteArray& bytes, double dpi, FileScan& out) {
+    if (const auto stream = oversizedStream(bytes)) {
+        out.problem = "a stream of the PDF (" + *stream + ") inflates to more than " +
+                      std::to_string(kMaxInflatedStreamBytes / (1024 * 1024)) + " MB; it is not read";
+        return;
+    }
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
