@@ -2,6 +2,7 @@
 // project's serialization log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -153,6 +154,59 @@ void write(const std::string& path, const std::string& text) {
     out << text;
 }
 
+std::string deflated(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// `megabytes` of spaces and then `tail`, deflated a megabyte at a time.
+std::string deflatedFlood(int megabytes, const std::string& tail) {
+    z_stream z{};
+    deflateInit(&z, 1);
+    const std::string spaces(1024 * 1024, ' ');
+    std::string out;
+    char piece[64 * 1024];
+    const auto feed = [&](const std::string& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(piece);
+            z.avail_out = sizeof piece;
+            deflate(&z, flush);
+            out.append(piece, sizeof piece - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    for (int i = 0; i < megabytes; ++i) feed(spaces, Z_NO_FLUSH);
+    feed(tail, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+// One A4 page whose content stream, given as stored with its filters, draws a black square.
+std::string pdfWithContent(const std::string& stream, const std::string& filters) {
+    const std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(stream.size()) + " /Filter [" + filters + "] >>\nstream\n" + stream +
+            "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::string xref = "xref\n0 5\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "%010zu 00000 n \n", pdf.size());
+        xref += offset;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t start = pdf.size();
+    return pdf + xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
+}
+
 // A PNG of 1 × 1 px whose header claims `side` × `side`: a few bytes that ask the decoder for gigabytes.
 std::string pngClaiming(quint32 side) {
     QImage one(1, 1, QImage::Format_RGB32);
@@ -228,6 +282,28 @@ TEST(CliVerify, VerifyReadsOnlyWhatTheFileHolds) {
 
 // A log of GS1 element strings is read back as GS1 (]C1, ]Q3, ]d2): a plain QR Code or Code 128 that
 // spells the same "(01)…(21)…" text is what a scanner set up for GS1 rejects.
+// The PDF reader inflates a page's content whole before drawing it: a stream that inflates past what a
+// page needs is refused before it is handed over. A megabyte of stream must not cost a gigabyte.
+TEST(CliVerify, APdfStreamThatInflatesPastItsLimitIsRefused) {
+    const std::string dir = test::tempDir();
+    const std::string square = "0 0 0 rg 100 100 50 50 re f";
+    const std::string once = deflatedFlood(300, square);  // 300 MB, about a megabyte stored
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases{
+        {"flood.pdf", pdfWithContent(once, "/FlateDecode"), "(object 4) inflates to more than 256 MB"},
+        {"twice.pdf", pdfWithContent(deflated(once), "/FlateDecode /FlateDecode"),
+         "(object 4) inflates to more than 256 MB"},
+        // A stream of an ordinary size is read: the square is no symbol.
+        {"small.pdf", pdfWithContent(deflated(square), "/FlateDecode"), "no symbol found"},
+    };
+    for (const auto& [name, pdf, err] : cases) {
+        write(dir + "/" + name, pdf);
+        const auto r = runCli({"verify", dir + "/" + name});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_NE(r.err.find(name + ": " + (err.front() == '(' ? "a stream of the PDF " : "") + err), std::string::npos)
+            << r.err;
+    }
+}
+
 TEST(CliVerify, AGs1EntryIsOnlyMatchedByAGs1Symbol) {
     const std::string dir = test::tempDir();
     const std::string gs1 = dir + "/gs1.kavelo";
