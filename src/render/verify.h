@@ -37,9 +37,10 @@ QSize svgCanvasSize(QSizeF drawing, int pad);
 // The resolution a PDF page of this size (in points) is read at: `dpi`, lowered to hold kMaxReadPixels.
 double pdfReadDpi(QSizeF points, double dpi);
 
-// Reads a PNG, SVG or PDF file (a regular file, read once through the size-limited reader; an SVG
-// that refers to anything outside itself is refused), rasterises it (PDF pages at `pdfDpi`, lowered for a page too
-// large to hold) and decodes every symbol on it. Needs a QGuiApplication.
+// Reads a PNG, SVG or PDF file and decodes every symbol on it. The file is read once, through the
+// size-limited reader (regular files only); an SVG that refers to anything outside itself and a PDF
+// stream that inflates past a page's need are refused. PDF pages are read at `pdfDpi`, lowered for a
+// page too large to hold. Needs a QGuiApplication.
 FileScan scanFile(const std::string& path, double pdfDpi = 300.0);
 
 // The AIs of a GS1 read (symbology identifier ]C1, ]Q3, ]d2) or of a GS1 Digital Link URL; empty
