@@ -1,32 +1,81 @@
 #include "ui/store_bridge.h"
 
 #include <QHash>
+#include <QSignalBlocker>
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <memory>
+#include <vector>
 
 namespace kavelo::ui {
 
+namespace {
+
+// What a record takes in memory, estimated cheaply and deterministically: the record itself, the
+// characters of its strings and the snapshot's own allocation. The free text dominates.
+constexpr std::size_t kRecordOverhead = 32;
+constexpr std::size_t kStepOverhead = 64;  // the step's name and its slot in the stack
+std::size_t optionalBytes(const std::optional<std::string>& s) {
+    return s ? s->size() : 0;
+}
+std::size_t recordBytes(const AppSettings& s) {
+    const DataSourceInput& d = s.data;
+    return kRecordOverhead + sizeof(AppSettings) + d.rawText.size() + d.gtin.size() + d.serial.size() +
+           d.digitalLinkDomain.size() + optionalBytes(s.logoImagePath);
+}
+std::size_t recordBytes(const LabelSpec& l) {
+    std::size_t bytes = kRecordOverhead + sizeof(LabelSpec) + l.title.size() + optionalBytes(l.bgImagePath);
+    for (const auto& entry : l.el.entries()) bytes += sizeof(entry) + entry.first.size();
+    return bytes;
+}
+
+}  // namespace
+
 // One step of the history: the workspace and the layout before and after an edit, whole. Records are
 // replaced whole, so a snapshot pair is all an undo needs.
+//
+// A step counts its bytes into the bridge's total while it lives. The record it starts from is usually
+// the one the step below ended with (the same snapshot), and a label edit keeps the settings snapshot:
+// what is shared counts once, with the step that holds it first.
 class SnapshotCommand : public QUndoCommand {
 public:
     SnapshotCommand(StoreBridge& bridge, int id, int burst, std::shared_ptr<const AppSettings> beforeSettings,
-                    std::shared_ptr<const LabelSpec> beforeLabel)
+                    std::shared_ptr<const LabelSpec> beforeLabel, const SnapshotCommand* below)
         : bridge_(bridge),
           id_(id),
           burst_(burst),
           beforeSettings_(std::move(beforeSettings)),
           beforeLabel_(std::move(beforeLabel)),
           afterSettings_(bridge.workspace().appController.snapshot()),
-          afterLabel_(bridge.workspace().labelSpec.snapshot()) {}
+          afterLabel_(bridge.workspace().labelSpec.snapshot()) {
+        shareWith(below);
+        account();
+    }
+
+    // The same step again, on top of `below`: the history is rebuilt without its oldest steps.
+    SnapshotCommand(const SnapshotCommand& step, const SnapshotCommand* below)
+        : QUndoCommand(step.text()),
+          bridge_(step.bridge_),
+          id_(step.id_),
+          burst_(step.burst_),
+          beforeSettings_(step.beforeSettings_),
+          beforeLabel_(step.beforeLabel_),
+          afterSettings_(step.afterSettings_),
+          afterLabel_(step.afterLabel_) {
+        shareWith(below);
+        account();
+    }
+
+    ~SnapshotCommand() override { bridge_.historyBytes_ -= bytes_; }
 
     int id() const override { return id_; }
 
     bool mergeWith(const QUndoCommand* other) override {
         const auto* next = static_cast<const SnapshotCommand*>(other);
-        if (next->burst_ != burst_) return false;
+        if (bridge_.rebuilding_ || next->burst_ != burst_) return false;
         afterSettings_ = next->afterSettings_;
         afterLabel_ = next->afterLabel_;
+        account();
         return true;
     }
 
@@ -37,7 +86,27 @@ public:
     }
     void undo() override { bridge_.restore(*beforeSettings_, *beforeLabel_); }
 
+    std::size_t bytes() const { return bytes_; }
+    // What this step shares with the step below: its own once the step below is dropped.
+    std::size_t sharedBytes() const {
+        return (sharesSettings_ ? recordBytes(*beforeSettings_) : 0) + (sharesLabel_ ? recordBytes(*beforeLabel_) : 0);
+    }
+
 private:
+    void shareWith(const SnapshotCommand* below) {
+        sharesSettings_ = below && below->afterSettings_ == beforeSettings_;
+        sharesLabel_ = below && below->afterLabel_ == beforeLabel_;
+    }
+    void account() {
+        std::size_t bytes = sizeof(SnapshotCommand) + kStepOverhead;
+        if (!sharesSettings_) bytes += recordBytes(*beforeSettings_);
+        if (!sharesLabel_) bytes += recordBytes(*beforeLabel_);
+        if (afterSettings_ != beforeSettings_) bytes += recordBytes(*afterSettings_);
+        if (afterLabel_ != beforeLabel_) bytes += recordBytes(*afterLabel_);
+        bridge_.historyBytes_ = bridge_.historyBytes_ - bytes_ + bytes;
+        bytes_ = bytes;
+    }
+
     StoreBridge& bridge_;
     int id_;
     int burst_;
@@ -45,6 +114,9 @@ private:
     std::shared_ptr<const LabelSpec> beforeLabel_;
     std::shared_ptr<const AppSettings> afterSettings_;
     std::shared_ptr<const LabelSpec> afterLabel_;
+    bool sharesSettings_ = false;
+    bool sharesLabel_ = false;
+    std::size_t bytes_ = 0;
     bool firstRedo_ = true;
 };
 
@@ -164,6 +236,7 @@ StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
 
     // Undoing back to the record last saved (or opened) shows the project as saved again.
     connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (rebuilding_) return;
         if (clean) {
             if (ws_.projectMeta.state().dirty)
                 ws_.projectMeta.replace(ProjectMeta{ws_.projectMeta.state().path, false});
@@ -173,7 +246,10 @@ StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
     });
 }
 
-StoreBridge::~StoreBridge() = default;
+StoreBridge::~StoreBridge() {
+    // The steps count themselves out of this bridge as they go: they go while it is still whole.
+    delete undo_;
+}
 
 QString StoreBridge::editName(const QString& editKey) {
     if (const char* name = nameOf(editKey)) return QString::fromLatin1(name);
@@ -205,10 +281,65 @@ void StoreBridge::mutateLabel(const QString& editKey, const std::function<void(L
 void StoreBridge::record(const QString& editKey, std::shared_ptr<const AppSettings> beforeSettings,
                          std::shared_ptr<const LabelSpec> beforeLabel) {
     if (restoring_) return;
+    // The step below the new one: the redo steps above it are about to go.
+    const auto* below =
+        undo_->index() > 0 ? static_cast<const SnapshotCommand*>(undo_->command(undo_->index() - 1)) : nullptr;
     auto* step =
-        new SnapshotCommand(*this, idForKey(editKey), burst_, std::move(beforeSettings), std::move(beforeLabel));
+        new SnapshotCommand(*this, idForKey(editKey), burst_, std::move(beforeSettings), std::move(beforeLabel), below);
     step->setText(editName(editKey));
     undo_->push(step);
+    trimHistory();
+}
+
+void StoreBridge::setHistoryBudget(std::size_t bytes) {
+    historyBudget_ = bytes;
+    trimHistory();
+}
+
+void StoreBridge::trimHistory() {
+    const int count = undo_->count();
+    // Only at the top of the history (right after an edit): no redo step is ever dropped.
+    if (historyBytes_ <= historyBudget_ || count <= 1 || undo_->index() != count) return;
+
+    std::vector<const SnapshotCommand*> steps;
+    steps.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) steps.push_back(static_cast<const SnapshotCommand*>(undo_->command(i)));
+
+    // Oldest first, down to a sixteenth under the budget, keeping the newest step.
+    const std::size_t target = historyBudget_ - historyBudget_ / 16;
+    std::size_t remaining = historyBytes_;
+    std::size_t inherited = 0;  // what the oldest kept step took over from the steps dropped below it
+    int drop = 0;
+    while (drop < count - 1 && remaining > target) {
+        remaining -= steps[static_cast<std::size_t>(drop)]->bytes() + inherited;
+        ++drop;
+        inherited = steps[static_cast<std::size_t>(drop)]->sharedBytes();
+        remaining += inherited;
+    }
+    if (drop == 0) return;
+
+    // QUndoStack drops steps only from the top, so the kept steps go into a fresh stack, with the
+    // saved record where it was, or nowhere when it was dropped: undoing then never reaches a record
+    // that claims to be saved. Nothing but the stack's index changes for its listeners.
+    const int clean = undo_->cleanIndex();
+    std::vector<std::unique_ptr<SnapshotCommand>> kept;
+    const SnapshotCommand* below = nullptr;
+    for (int i = drop; i < count; ++i) {
+        kept.push_back(std::make_unique<SnapshotCommand>(*steps[static_cast<std::size_t>(i)], below));
+        below = kept.back().get();
+    }
+    rebuilding_ = true;
+    {
+        const QSignalBlocker quiet(undo_);
+        undo_->clear();
+        if (clean < drop) undo_->resetClean();
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            undo_->push(kept[i].release());
+            if (clean == drop + static_cast<int>(i) + 1) undo_->setClean();
+        }
+    }
+    rebuilding_ = false;
+    emit undo_->indexChanged(undo_->index());
 }
 
 void StoreBridge::restore(const AppSettings& settings, const LabelSpec& label) {

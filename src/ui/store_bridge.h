@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,6 +54,17 @@ public:
 
     QUndoStack* undoStack() const { return undo_; }
 
+    // The history is bounded by memory, not by a count of steps: a step of a large free text holds
+    // a whole copy of it. When the steps' records outgrow the budget the oldest steps go first, down
+    // to a little under the budget so that a long session does not rebuild the history on every
+    // edit. The newest step always stays, so the last edit can be undone even when it alone is larger.
+    static constexpr std::size_t kDefaultHistoryBudget = std::size_t{64} << 20;
+    void setHistoryBudget(std::size_t bytes);
+    std::size_t historyBudget() const { return historyBudget_; }
+    // What the history's records take, estimated from their strings and a fixed overhead per step;
+    // a record shared by neighbouring steps counts once.
+    std::size_t historyBytes() const { return historyBytes_; }
+
 signals:
     void settingsChanged();
     void labelSpecChanged();
@@ -69,12 +81,16 @@ private:
     void record(const QString& editKey, std::shared_ptr<const AppSettings> beforeSettings,
                 std::shared_ptr<const LabelSpec> beforeLabel);
     void restore(const AppSettings& settings, const LabelSpec& label);
+    void trimHistory();
 
     Workspace& ws_;
     QUndoStack* undo_;
     std::vector<Subscription> subscriptions_;
     bool restoring_ = false;
     int burst_ = 0;  // bumped by undo, redo and open: a new edit never merges across them
+    std::size_t historyBudget_ = kDefaultHistoryBudget;
+    std::size_t historyBytes_ = 0;  // kept by the steps themselves, so a clear() anywhere keeps it true
+    bool rebuilding_ = false;
 };
 
 }  // namespace kavelo::ui
