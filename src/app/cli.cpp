@@ -1,5 +1,6 @@
 // kavelo-cli: the headless front end. People script against it, so its output and exit codes are a
 // stable interface: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.
+#include <charconv>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -33,7 +34,7 @@ constexpr const char* kUsage =
     "  kavelo-cli log     [PROJECT|-]\n"
     "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT] [--epc-hex]\n"
     "  kavelo-cli export  [PROJECT|-] (--png | --svg | --pdf) OUT\n"
-    "  kavelo-cli verify  FILE... [--project PROJECT|-]\n"
+    "  kavelo-cli verify  FILE... [--project PROJECT|-] [--max-pages N]\n"
     "  kavelo-cli --help | --version\n"
     "\n"
     "PROJECT is a project file (.kavelo or .json); - reads it from standard input; without it the\n"
@@ -53,6 +54,10 @@ constexpr const char* kUsage =
     "Exit status: 0 success, 1 nothing to produce (verify: a mismatch, an unreadable file or one without\n"
     "a symbol), 2 bad usage or an unreadable project.\n";
 
+// The longest PDF the studio prints: its largest run, one item to a page (render/verify.h says so
+// too; this build may have no renderer).
+constexpr int kMaxPagesDefault = 2000;
+
 struct Args {
     std::string command;
     std::optional<std::string> project;
@@ -62,7 +67,8 @@ struct Args {
     bool epcHex = false;
     std::string exportKind;  // "png", "svg" or "pdf"
     std::optional<std::string> out;
-    std::vector<std::string> files;  // verify
+    std::vector<std::string> files;   // verify
+    int maxPages = kMaxPagesDefault;  // verify
 };
 
 int usageError(const std::string& message) {
@@ -198,11 +204,32 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
     return 0;
 }
 
+// How many symbols each page of the run's PDF prints: the items the page flow puts on it, each with
+// its 2D and linear symbol, or at least one symbol on a designed label. Empty without a run, or when
+// the label sheets cannot be laid out (the log check names what is wrong then).
+std::vector<int> symbolsPerPage(const Workspace& ws) {
+    const AppSettings& s = ws.settings();
+    const auto run = ws.batch.get();
+    if (!isSerialized(s.mode) || !*run) return {};
+    const Batch& batch = **run;
+    const PageFlow flow = printedFlow(s, ws.labelSpec.state(), batch);
+    if (s.labelOn && labelSheetProblem(flow)) return {};
+    const int perItem = s.labelOn ? 1 : static_cast<int>(batch.twoDConfig.has_value() + batch.oneDConfig.has_value());
+    std::vector<int> out(static_cast<std::size_t>(std::max(flow.pageCount, 0)), 0);
+    for (std::size_t i = 0; i < batch.items.size(); ++i) {
+        const int page = flow.position(i).page;
+        if (page >= 0 && static_cast<std::size_t>(page) < out.size()) out[static_cast<std::size_t>(page)] += perItem;
+    }
+    return out;
+}
+
 // Whatever made the files: they are rasterised and decoded the way a scanner reads print.
 int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
     std::optional<std::vector<std::string>> entries;
     std::vector<EncodeConfig> configs;
-    double pdfDpi = 300;
+    std::vector<int> perPage;  // the symbols each page of the run's PDF must hold
+    ScanLimits limits;
+    limits.maxPages = args.maxPages;
     if (args.project) {
         if (isSerialized(ws.settings().mode))
             if (auto problem = runProblem(ws.settings())) {
@@ -214,17 +241,22 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
         // prints itself have the readout's module. PDF pages are read at the project's resolution, so
         // that a module is measured in the dots it was drawn in.
         if (!ws.settings().labelOn) configs = ws.printedConfigs();
-        pdfDpi = ws.settings().safeDpi();
+        limits.pdfDpi = ws.settings().safeDpi();
+        perPage = symbolsPerPage(ws);
     }
     prepareGuiApplication();
     QGuiApplication app(argc, argv);
     bool good = true;
     std::vector<FoundSymbol> all;
     for (const std::string& file : args.files) {
-        FileScan scan = scanFile(file, pdfDpi);
+        FileScan scan = scanFile(file, limits);
         for (const FoundSymbol& s : scan.symbols) std::cout << file << "\t" << symbolLine(s) << "\n";
         if (scan.problem) {
             std::cerr << file << ": " << *scan.problem << "\n";
+            good = false;
+        }
+        for (const std::string& shortfall : pageShortfalls(scan.symbols, file, scan.pagesRead, perPage)) {
+            std::cerr << "mismatch: " << shortfall << "\n";
             good = false;
         }
         for (FoundSymbol& s : scan.symbols) all.push_back(std::move(s));
@@ -291,6 +323,14 @@ int main(int argc, char** argv) {
             if (i + 1 >= words.size()) return usageError("--project needs a project file");
             if (args.project) return usageError("more than one project given");
             args.project = words[++i];
+        } else if (args.command == "verify" && w == "--max-pages") {
+            if (i + 1 >= words.size()) return usageError("--max-pages needs a number of pages");
+            const std::string& n = words[++i];
+            int pages = 0;
+            const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), pages);
+            if (ec != std::errc() || end != n.data() + n.size() || pages < 1)
+                return usageError("--max-pages needs a whole number of pages from 1, not '" + n + "'");
+            args.maxPages = pages;
         } else if (args.command == "verify" && w.rfind("-", 0) != 0) {
             args.files.push_back(w);
         } else if (args.command != "verify" && (w == "-" || w.rfind("-", 0) != 0)) {

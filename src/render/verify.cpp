@@ -214,7 +214,7 @@ std::optional<std::string> oversizedStream(const QByteArray& pdf) {
     return std::nullopt;
 }
 
-void scanPdf(const QByteArray& bytes, double dpi, FileScan& out) {
+void scanPdf(const QByteArray& bytes, const ScanLimits& limits, FileScan& out) {
     if (const auto stream = oversizedStream(bytes)) {
         out.problem = "a stream of the PDF (" + *stream + ") inflates to more than " +
                       std::to_string(kMaxInflatedStreamBytes / (1024 * 1024)) + " MB; it is not read";
@@ -229,9 +229,12 @@ void scanPdf(const QByteArray& bytes, double dpi, FileScan& out) {
         out.problem = "not a readable PDF file";
         return;
     }
-    for (int i = 0; i < doc.pageCount(); ++i) {
+    // A file of thousands of pages takes minutes a page at a time: past the limit nothing more is read,
+    // and the file fails rather than pass on the pages that were.
+    const int pages = std::min(doc.pageCount(), std::max(limits.maxPages, 0));
+    for (int i = 0; i < pages; ++i) {
         const QSizeF points = doc.pagePointSize(i);
-        const double pageDpi = pdfReadDpi(points, dpi);
+        const double pageDpi = pdfReadDpi(points, limits.pdfDpi, limits.maxPixels);
         const QSize size((points * pageDpi / 72).toSize());
         QImage rendered = doc.render(i, size);
         if (rendered.isNull()) {
@@ -241,7 +244,11 @@ void scanPdf(const QByteArray& bytes, double dpi, FileScan& out) {
         // Pages render on transparent paper where nothing is drawn.
         whiteUnder(rendered);
         collect(std::move(rendered), i + 1, pageDpi / 25.4, 0, "mm", 25.4 / pageDpi, out);
+        out.pagesRead = i + 1;
     }
+    if (doc.pageCount() > pages)
+        out.problem = "the PDF has " + std::to_string(doc.pageCount()) + " pages; only the first " +
+                      std::to_string(pages) + " were read (--max-pages " + std::to_string(limits.maxPages) + ")";
 }
 
 // Qt SVG draws a nested <svg> element without its viewport (our own exports nest the symbol in one):
@@ -325,7 +332,7 @@ std::optional<QString> externalReference(const QByteArray& text) {
     return std::nullopt;
 }
 
-void scanSvg(const QByteArray& text, FileScan& out) {
+void scanSvg(const QByteArray& text, double maxPixels, FileScan& out) {
     if (const auto ref = externalReference(text)) {
         out.problem =
             "the drawing refers to " + ref->toStdString() + " outside the file; verify reads only what the file holds";
@@ -337,8 +344,8 @@ void scanSvg(const QByteArray& text, FileScan& out) {
         return;
     }
     const QSizeF base = svg.defaultSize();
-    const double scale = svgReadScale(base, kPad);
-    QImage image(svgCanvasSize(base, kPad), QImage::Format_RGB32);
+    const double scale = svgReadScale(base, kPad, maxPixels);
+    QImage image(svgCanvasSize(base, kPad, maxPixels), QImage::Format_RGB32);
     if (image.isNull()) {
         out.problem = "the drawing is too large to read";
         return;
@@ -372,16 +379,16 @@ bool pngStatesResolution(const QByteArray& bytes) {
     return false;
 }
 
-void scanImage(const QByteArray& bytes, FileScan& out) {
+void scanImage(const QByteArray& bytes, double maxPixels, FileScan& out) {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     // The header can claim any size; the decoder refuses to allocate past this before it starts.
-    reader.setAllocationLimit(kMaxDecodeMegabytes);
+    reader.setAllocationLimit(std::min(kMaxDecodeMegabytes, static_cast<int>(maxPixels * 4 / (1024 * 1024)) + 1));
     const QSize claimed = reader.size();
     if (claimed.isValid() &&
-        (static_cast<double>(claimed.width()) + 2 * kPad) * (claimed.height() + 2 * kPad) > kMaxReadPixels) {
+        (static_cast<double>(claimed.width()) + 2 * kPad) * (claimed.height() + 2 * kPad) > maxPixels) {
         out.problem = "the " + std::to_string(claimed.width()) + " \u00d7 " + std::to_string(claimed.height()) +
                       " px image is too large to read";
         return;
@@ -431,57 +438,75 @@ std::string logForm(const FoundSymbol& s) {
 
 }  // namespace
 
-double svgReadScale(QSizeF drawing, int pad) {
+double svgReadScale(QSizeF drawing, int pad, double maxPixels) {
     // The drawing's own units are CSS pixels (96 per inch): read at about 300 per inch, lower when the
     // canvas, white margin included, would hold more than a page may.
     const double w = drawing.width(), h = drawing.height();
     double scale = 300.0 / 96.0;
     const auto pixels = [&](double s) { return (std::ceil(w * s) + 2 * pad) * (std::ceil(h * s) + 2 * pad); };
-    if (pixels(scale) <= kMaxReadPixels) return scale;
+    if (pixels(scale) <= maxPixels) return scale;
     // (w s + 2p)(h s + 2p) = cap, solved for s; a drawing all margin has nothing left to read.
-    const double a = w * h, b = 2.0 * pad * (w + h), c = 4.0 * pad * pad - kMaxReadPixels;
+    const double a = w * h, b = 2.0 * pad * (w + h), c = 4.0 * pad * pad - maxPixels;
     scale = a > 0 ? (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a) : -c / b;
-    while (scale > 0 && pixels(scale) > kMaxReadPixels) scale *= 0.999;
+    while (scale > 0 && pixels(scale) > maxPixels) scale *= 0.999;
     return std::max(scale, 0.0);
 }
 
-double pdfReadDpi(QSizeF points, double dpi) {
+double pdfReadDpi(QSizeF points, double dpi, double maxPixels) {
     const auto pixels = [&](double d) {
         return std::ceil(points.width() * d / 72) * std::ceil(points.height() * d / 72);
     };
-    if (pixels(dpi) <= kMaxReadPixels) return dpi;
-    double pageDpi = dpi * std::sqrt(kMaxReadPixels / pixels(dpi));
-    while (pageDpi > 0 && pixels(pageDpi) > kMaxReadPixels) pageDpi *= 0.999;
+    if (pixels(dpi) <= maxPixels) return dpi;
+    double pageDpi = dpi * std::sqrt(maxPixels / pixels(dpi));
+    while (pageDpi > 0 && pixels(pageDpi) > maxPixels) pageDpi *= 0.999;
     return pageDpi;
 }
 
-QSize svgCanvasSize(QSizeF drawing, int pad) {
-    const double scale = svgReadScale(drawing, pad);
+QSize svgCanvasSize(QSizeF drawing, int pad, double maxPixels) {
+    const double scale = svgReadScale(drawing, pad, maxPixels);
     return QSize(static_cast<int>(std::ceil(drawing.width() * scale)) + 2 * pad,
                  static_cast<int>(std::ceil(drawing.height() * scale)) + 2 * pad);
 }
 
-FileScan scanFile(const std::string& path, double pdfDpi) {
-    FileScan out;
+FileScan scanFile(const std::string& path, const ScanLimits& limits) {
     Result<std::string> read = readFileLimited(path, kMaxFileBytes);
     if (!read) {
+        FileScan out;
         // The reader says "Could not read PATH: why"; the line already names the file.
         const std::string& message = read.error().message;
         const std::string lead = "Could not read " + path + ": ";
         out.problem = "cannot open the file: " + (message.rfind(lead, 0) == 0 ? message.substr(lead.size()) : message);
         return out;
     }
-    const QByteArray bytes(read->data(), static_cast<qsizetype>(read->size()));
-    *read = std::string();
+    return scanBytes(path, *read, limits);
+}
+
+FileScan scanBytes(const std::string& name, const std::string& raw, const ScanLimits& limits) {
+    FileScan out;
+    // Read in place: a file of hundreds of megabytes is held once.
+    const QByteArray bytes = QByteArray::fromRawData(raw.data(), static_cast<qsizetype>(raw.size()));
     const QByteArray head = bytes.left(512);
     if (head.startsWith("%PDF-"))
-        scanPdf(bytes, pdfDpi, out);
-    else if (head.contains("<svg") || QString::fromStdString(path).endsWith(".svg", Qt::CaseInsensitive))
-        scanSvg(bytes, out);
+        scanPdf(bytes, limits, out);
+    else if (head.contains("<svg") || QString::fromStdString(name).endsWith(".svg", Qt::CaseInsensitive))
+        scanSvg(bytes, limits.maxPixels, out);
     else
-        scanImage(bytes, out);
-    for (FoundSymbol& s : out.symbols) s.file = path;
+        scanImage(bytes, limits.maxPixels, out);
+    for (FoundSymbol& s : out.symbols) s.file = name;
     if (!out.problem && out.symbols.empty()) out.problem = "no symbol found";
+    return out;
+}
+
+std::vector<std::string> pageShortfalls(const std::vector<FoundSymbol>& found, const std::string& file, int pagesRead,
+                                        const std::vector<int>& wanted) {
+    std::vector<int> read(static_cast<std::size_t>(std::max(pagesRead, 0)), 0);
+    for (const FoundSymbol& s : found)
+        if (s.file == file && s.page >= 1 && s.page <= pagesRead) ++read[static_cast<std::size_t>(s.page - 1)];
+    std::vector<std::string> out;
+    for (std::size_t p = 0; p < read.size() && p < wanted.size(); ++p)
+        if (read[p] < wanted[p])
+            out.push_back(file + " page " + std::to_string(p + 1) + ": " + std::to_string(wanted[p] - read[p]) +
+                          " of its " + std::to_string(wanted[p]) + " symbols were not read");
     return out;
 }
 

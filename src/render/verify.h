@@ -24,6 +24,7 @@ struct FoundSymbol {
 struct FileScan {
     std::vector<FoundSymbol> symbols;
     std::optional<std::string> problem;  // why the file could not be read
+    int pagesRead = 0;                   // PDF pages rasterised and decoded; 0 for PNG and SVG
 };
 
 // Pixels one read raster may hold, white margin included (4 bytes each, and one more for the decoder's
@@ -32,16 +33,35 @@ inline constexpr double kMaxReadPixels = 120e6;
 
 // The scale (pixels per unit) an SVG drawing of this size is read at, and the canvas that takes it with
 // `pad` pixels of white on each side: never more than kMaxReadPixels.
-double svgReadScale(QSizeF drawing, int pad);
-QSize svgCanvasSize(QSizeF drawing, int pad);
+double svgReadScale(QSizeF drawing, int pad, double maxPixels = kMaxReadPixels);
+QSize svgCanvasSize(QSizeF drawing, int pad, double maxPixels = kMaxReadPixels);
 // The resolution a PDF page of this size (in points) is read at: `dpi`, lowered to hold kMaxReadPixels.
-double pdfReadDpi(QSizeF points, double dpi);
+double pdfReadDpi(QSizeF points, double dpi, double maxPixels = kMaxReadPixels);
+
+// The PDF pages verify reads by default: the longest PDF the studio prints, a run of its largest count
+// (2000 items) with one item on each page.
+inline constexpr int kDefaultMaxPages = 2000;
+
+struct ScanLimits {
+    double pdfDpi = 300.0;              // PDF pages are read at this, lowered for a page too large
+    int maxPages = kDefaultMaxPages;    // PDF pages past this are not read, and the file fails
+    double maxPixels = kMaxReadPixels;  // the largest raster one page or image is read at
+};
 
 // Reads a PNG, SVG or PDF file and decodes every symbol on it. The file is read once, through the
 // size-limited reader (regular files only); an SVG that refers to anything outside itself and a PDF
 // stream that inflates past a page's need are refused. PDF pages are read at `pdfDpi`, lowered for a
 // page too large to hold. Needs a QGuiApplication.
-FileScan scanFile(const std::string& path, double pdfDpi = 300.0);
+FileScan scanFile(const std::string& path, const ScanLimits& limits = {});
+// The same for a file's bytes already in memory; `name` stands for the file in what is found and tells
+// an SVG by its extension.
+FileScan scanBytes(const std::string& name, const std::string& bytes, const ScanLimits& limits = {});
+
+// Pages that hold fewer symbols than they must: `wanted[p]` for page p + 1, counted against the
+// symbols of `file` found on it. One line per short page, "FILE page P: N of its M symbols were not
+// read"; a page past the end of `wanted` must hold none.
+std::vector<std::string> pageShortfalls(const std::vector<FoundSymbol>& found, const std::string& file, int pagesRead,
+                                        const std::vector<int>& wanted);
 
 // The AIs of a GS1 read (symbology identifier ]C1, ]Q3, ]d2) or of a GS1 Digital Link URL; empty
 // otherwise.

@@ -6,6 +6,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QtPdf/QPdfDocument>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,6 +113,80 @@ TEST(CliVerify, EveryKindOfFailureIsReportedWithItsExitStatus) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
     }
     EXPECT_EQ(countLines(runCli({"verify", run, blank}).out), 3);
+}
+
+// A run of 50 items on A4: 42 on the first page, 8 on the second.
+std::string twoPageRun() {
+    std::ifstream in(cliFixture("serial_run.kavelo"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("\"count\": 3,");
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, 11, "\"count\": 50,");
+    const std::string path = test::tempDir() + "/run50.kavelo";
+    std::ofstream(path) << text;
+    return path;
+}
+
+// The run's pages as a scanner sees them, printed again into a PDF with one symbol of page 2 covered
+// (a smudge, a torn label): its page is short by one, which the log alone would not place.
+TEST(CliVerify, APageThatHoldsFewerSymbolsThanTheRunPutsOnItIsNamed) {
+    const std::string project = twoPageRun();
+    const std::string pdf = exported({project}, "pdf", "run50");
+    const auto intact = runCli({"verify", pdf, "--project", project});
+    ASSERT_EQ(intact.exitCode, 0) << intact.err;
+
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(QString::fromStdString(pdf)), QPdfDocument::Error::None);
+    ASSERT_EQ(doc.pageCount(), 2);
+    const std::string damaged = test::tempDir() + "/run50_damaged.pdf";
+    {
+        QPdfWriter writer(QString::fromStdString(damaged));
+        writer.setResolution(300);
+        writer.setPageMargins(QMarginsF());
+        QPainter painter;
+        for (int page = 0; page < doc.pageCount(); ++page) {
+            const QSizeF points = doc.pagePointSize(page);
+            writer.setPageSize(QPageSize(points, QPageSize::Point));
+            if (page == 0)
+                ASSERT_TRUE(painter.begin(&writer));
+            else
+                writer.newPage();
+            QImage image = doc.render(page, (points * 300 / 72).toSize());
+            QPainter white(&image);
+            white.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            white.fillRect(image.rect(), Qt::white);
+            white.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            // Page 2's first symbol: its cell starts at the page's top left margin.
+            if (page == 1) white.fillRect(QRectF(0, 0, 32.0 / 25.4 * 300, 32.0 / 25.4 * 300), Qt::white);
+            white.end();
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.size())), image);
+        }
+        painter.end();
+    }
+    const auto r = runCli({"verify", damaged, "--project", project});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("mismatch: " + damaged + " page 2: 1 of its 8 symbols were not read\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find(" page 1: "), std::string::npos) << r.err;
+    EXPECT_EQ(countLines(r.out), 49);
+}
+
+// A PDF longer than --max-pages is read no further and fails; the default reads the longest run.
+TEST(CliVerify, PagesPastTheLimitAreNotReadAndTheFileFails) {
+    const std::string project = twoPageRun();
+    const std::string pdf = exported({project}, "pdf", "run50_limit");
+    const auto limited = runCli({"verify", pdf, "--max-pages", "1"});
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_NE(limited.err.find(pdf + ": the PDF has 2 pages; only the first 1 were read (--max-pages 1)"),
+              std::string::npos)
+        << limited.err;
+    EXPECT_EQ(countLines(limited.out), 42);
+    EXPECT_EQ(runCli({"verify", pdf, "--max-pages", "2"}).exitCode, 0);
+    for (const std::string bad : {"0", "-3", "two", "2x", ""}) {
+        const auto r = runCli({"verify", pdf, "--max-pages", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.err.find("--max-pages needs a whole number of pages from 1"), std::string::npos) << r.err;
+    }
 }
 
 // The module of every symbol is measured in the file and held against the readout's, to the dot: 2D
