@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -436,7 +435,6 @@ struct Calibrated {
 };
 
 TEST(PreviewPaneTest, SymbolsAreDrawnAtTheirPrintedSizeAtActualSizeAndAt100Percent) {
-    QStandardPaths::setTestModeEnabled(true);
     for (const AppMode mode : {AppMode::twoD, AppMode::oneD, AppMode::combo}) {
         SCOPED_TRACE(std::string(name(mode)));
         AppSettings s = withMode(mode);
@@ -488,7 +486,6 @@ TEST(PreviewPaneTest, SymbolsAreDrawnAtTheirPrintedSizeAtActualSizeAndAt100Perce
 }
 
 TEST(PreviewPaneTest, TheDesignedLabelIsDrawnAtItsPrintedSizeAtActualSizeAndFitted) {
-    QStandardPaths::setTestModeEnabled(true);
     AppSettings s = withMode(AppMode::combo);
     s.labelOn = true;
     Fixture f(s, {1400, 1000});
@@ -528,7 +525,6 @@ TEST(PreviewPaneTest, TheDesignedLabelIsDrawnAtItsPrintedSizeAtActualSizeAndFitt
 }
 
 TEST(PreviewPaneTest, CalibrationIsKeptForTheScreenAndUsedByActualSize) {
-    QStandardPaths::setTestModeEnabled(true);
     Fixture f(AppSettings{});
     const QScreen* screen = f.pane.screen();
     ScreenScale::forget(screen);
