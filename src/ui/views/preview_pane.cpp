@@ -91,6 +91,15 @@ double moduleMm(const EncodeConfig& config) {
     return static_cast<double>(Dpi::moduleDots(config.xDimensionMm, config.dpi)) / config.dpi * 25.4;
 }
 
+void setTextLook(QLabel* label, int pixelSize, const QColor& colour) {
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
 QToolButton* zoomButton(const QString& text, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText(text);
@@ -123,14 +132,7 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     message_->setWordWrap(true);
     message_->setMargin(24);
     message_->setAccessibleName(QStringLiteral("Preview message"));
-    {
-        QFont f = message_->font();
-        f.setPixelSize(15);
-        message_->setFont(f);
-        QPalette p = message_->palette();
-        p.setColor(QPalette::WindowText, secondaryColour());
-        message_->setPalette(p);
-    }
+    setTextLook(message_, 15, secondaryColour());
     stack_->addWidget(message_);
 
     // Single and combined views: a card centred with 24 px around it, scrolling when zoomed past the
@@ -187,14 +189,7 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     paperError_->setWordWrap(true);
     paperError_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     paperError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    {
-        QFont f = paperError_->font();
-        f.setPixelSize(12);
-        paperError_->setFont(f);
-        QPalette p = paperError_->palette();
-        p.setColor(QPalette::WindowText, errorColour());
-        paperError_->setPalette(p);
-    }
+    setTextLook(paperError_, 12, errorColour());
     paperError_->hide();
     vRuler_ = new RulerStrip(1, 1, false, paperContent_);
     vRuler_->setAccessibleName(QStringLiteral("Vertical ruler"));
@@ -236,8 +231,13 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     shortcut({QKeySequence(QStringLiteral("Ctrl+0"))}, &PreviewPane::showActualSize);
 
     auto later = [this] { scheduleRefresh(); };
-    connect(&bridge_, &StoreBridge::settingsChanged, this, later);
-    connect(&bridge_, &StoreBridge::derivedChanged, this, later);
+    // Only the workspace changes what prints; a page or zoom of the batch view never re-renders the picture.
+    auto changed = [this] {
+        paperStale_ = true;
+        scheduleRefresh();
+    };
+    connect(&bridge_, &StoreBridge::settingsChanged, this, changed);
+    connect(&bridge_, &StoreBridge::derivedChanged, this, changed);
     connect(&bridge_, &StoreBridge::batchPageChanged, this, later);
     connect(&bridge_, &StoreBridge::batchZoomChanged, this, later);
     refresh();
@@ -341,6 +341,12 @@ void PreviewPane::showPaper(const AppSettings& settings, double moduleMm, double
     moduleMm_ = moduleMm;
     comfortPxPerMm_ = comfortPxPerMm;
     screenRulers_ = settings.rulersOnScreen && !settings.rulersInExports;
+    stack_->setCurrentWidget(cardPage_);
+    if (!paperStale_) {
+        layoutPaper();
+        return;
+    }
+    paperStale_ = false;
     const long long request = ++paperRequest_;
     const double dpi = settings.safeDpi();
     // The PNG export's own picture: what prints, caption and rulers included.
@@ -354,7 +360,6 @@ void PreviewPane::showPaper(const AppSettings& settings, double moduleMm, double
             return std::make_pair(QImage(), QString::fromUtf8(e.what()));
         }
     };
-    stack_->setCurrentWidget(cardPage_);
     if (estimatedPixels <= kSynchronousPixels) {
         auto [image, error] = render();
         takePaper(std::move(image), error, dpi);

@@ -120,6 +120,7 @@ private:
     double moduleMm_ = 0;        // the module the picture keeps on whole pixels
     double comfortPxPerMm_ = 0;  // the largest scale 100 % takes
     long long paperRequest_ = 0;
+    bool paperStale_ = true;  // the workspace changed since the picture was made
     QThreadPool pool_;
     preview::BatchView* batch_;
     QWidget* hostPage_;
