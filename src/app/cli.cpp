@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "render/export_commands.h"
+#include "render/scan_isolated.h"
 #include "render/verify.h"
 #endif
 
@@ -34,7 +35,7 @@ constexpr const char* kUsage =
     "  kavelo-cli log     [PROJECT|-]\n"
     "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT] [--epc-hex]\n"
     "  kavelo-cli export  [PROJECT|-] (--png | --svg | --pdf) OUT\n"
-    "  kavelo-cli verify  FILE... [--project PROJECT|-] [--max-pages N]\n"
+    "  kavelo-cli verify  FILE... [--project PROJECT|-] [--max-pages N] [--time-limit SECONDS]\n"
     "  kavelo-cli --help | --version\n"
     "\n"
     "PROJECT is a project file (.kavelo or .json); - reads it from standard input; without it the\n"
@@ -69,6 +70,7 @@ struct Args {
     std::optional<std::string> out;
     std::vector<std::string> files;   // verify
     int maxPages = kMaxPagesDefault;  // verify
+    double timeLimit = 60.0;          // verify: seconds to open a file or read one page
 };
 
 int usageError(const std::string& message) {
@@ -249,12 +251,19 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
     bool good = true;
     std::vector<FoundSymbol> all;
     for (const std::string& file : args.files) {
-        FileScan scan = scanFile(file, limits);
+        FileScan scan = scanFileIsolated(file, limits, args.timeLimit);
         for (const FoundSymbol& s : scan.symbols) std::cout << file << "\t" << symbolLine(s) << "\n";
         if (scan.problem) {
             std::cerr << file << ": " << *scan.problem << "\n";
             good = false;
         }
+        // Without a project nothing says how many symbols a page holds: what looks like a symbol and
+        // was not read is worth a warning, not a failure (it may be a picture).
+        if (!args.project && scan.unreadRegions > 0)
+            std::cerr << file << ": warning: " << scan.unreadRegions
+                      << (scan.unreadRegions == 1
+                              ? " inked region looks like a symbol but held none that could be read\n"
+                              : " inked regions look like symbols but held none that could be read\n");
         for (const std::string& shortfall : pageShortfalls(scan.symbols, file, scan.pagesRead, perPage)) {
             std::cerr << "mismatch: " << shortfall << "\n";
             good = false;
@@ -331,6 +340,14 @@ int main(int argc, char** argv) {
             if (ec != std::errc() || end != n.data() + n.size() || pages < 1)
                 return usageError("--max-pages needs a whole number of pages from 1, not '" + n + "'");
             args.maxPages = pages;
+        } else if (args.command == "verify" && w == "--time-limit") {
+            if (i + 1 >= words.size()) return usageError("--time-limit needs a number of seconds");
+            const std::string& n = words[++i];
+            double seconds = 0;
+            const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), seconds);
+            if (ec != std::errc() || end != n.data() + n.size() || !(seconds > 0) || seconds > 86400)
+                return usageError("--time-limit needs a number of seconds above 0 and up to 86400, not '" + n + "'");
+            args.timeLimit = seconds;
         } else if (args.command == "verify" && w.rfind("-", 0) != 0) {
             args.files.push_back(w);
         } else if (args.command != "verify" && (w == "-" || w.rfind("-", 0) != 0)) {

@@ -8,6 +8,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #undef FormatError
@@ -118,6 +119,84 @@ std::vector<QRect> inkBlocks(const QImage& grey) {
     return out;
 }
 
+// The inked regions of an image: ink joined across gaps narrower than `cell` pixels, so that the
+// modules of a symbol or the letters of a line make one region each, and a quiet zone parts them.
+std::vector<QRect> inkRegions(const QImage& grey, int cell) {
+    const int gw = (grey.width() + cell - 1) / cell, gh = (grey.height() + cell - 1) / cell;
+    std::vector<std::uint8_t> inked(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh), 0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        std::uint8_t* cells = inked.data() + static_cast<std::size_t>(y / cell) * static_cast<std::size_t>(gw);
+        for (int x = 0; x < grey.width(); ++x)
+            if (row[x] < 128) cells[x / cell] = 1;
+    }
+    std::vector<QRect> out;
+    std::vector<int> stack;
+    for (int start = 0; start < gw * gh; ++start) {
+        if (inked[static_cast<std::size_t>(start)] != 1) continue;
+        int x0 = gw, y0 = gh, x1 = -1, y1 = -1;
+        inked[static_cast<std::size_t>(start)] = 2;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int cx = at % gw, cy = at / gw;
+            x0 = std::min(x0, cx), x1 = std::max(x1, cx), y0 = std::min(y0, cy), y1 = std::max(y1, cy);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= gw || ny >= gh) continue;
+                    std::uint8_t& c = inked[static_cast<std::size_t>(ny) * static_cast<std::size_t>(gw) +
+                                            static_cast<std::size_t>(nx)];
+                    if (c != 1) continue;
+                    c = 2;
+                    stack.push_back(ny * gw + nx);
+                }
+        }
+        out.push_back(QRect(QPoint(x0 * cell, y0 * cell), QPoint(std::min(grey.width(), (x1 + 1) * cell) - 1,
+                                                                 std::min(grey.height(), (y1 + 1) * cell) - 1)));
+    }
+    return out;
+}
+
+// Whether an inked region left unread looks like a symbol rather than text, a rule or a picture edge.
+// A matrix symbol is a near square, about half inked, whose rows and columns both cross many module
+// edges; a linear symbol is a row of bars, each column inked from top to bottom or not at all. Text is
+// neither: a line is long and thin, a block of lines lightly inked, a glyph's columns cross few edges.
+// `minSide` keeps out anything smaller than the symbols read.
+bool looksLikeSymbol(const QImage& grey, const QRect& region, int minSide) {
+    const int w = region.width(), h = region.height();
+    if (std::min(w, h) < minSide) return false;
+    const auto dark = [&grey](int x, int y) { return grey.constScanLine(y)[x] < 128; };
+    std::int64_t inked = 0, rowEdges = 0, columnEdges = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const bool d = dark(x, y);
+            inked += d;
+            rowEdges += x > region.left() && d != dark(x - 1, y);
+            columnEdges += y > region.top() && d != dark(x, y - 1);
+        }
+    const double density = static_cast<double>(inked) / (static_cast<double>(w) * h);
+    if (std::max(w, h) <= 1.6 * std::min(w, h) && density >= 0.38 && density <= 0.72 && rowEdges >= 5 * h &&
+        columnEdges >= 5 * w)
+        return true;
+    // Bars: over the middle rows, nearly every column is all ink or all paper, and there are many.
+    const int y0 = region.top() + h / 10, y1 = region.bottom() - h / 10;
+    if (y1 - y0 < 8 || w < 40) return false;
+    int pure = 0, bars = 0;
+    bool last = false;
+    for (int x = region.left(); x <= region.right(); ++x) {
+        int ink = 0;
+        for (int y = y0; y <= y1; ++y) ink += dark(x, y);
+        const int rows = y1 - y0 + 1;
+        pure += ink * 20 <= rows || ink * 20 >= rows * 19;
+        const bool bar = ink * 2 > rows;
+        bars += bar && !last;
+        last = bar;
+    }
+    return pure * 10 >= w * 9 && bars >= 15;
+}
+
 std::string withoutSeparators(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), kGroupSeparator), s.end());
     return s;
@@ -155,8 +234,9 @@ std::vector<ScanRead> ScanReader::read(const QImage& image) {
     return readAll(image, kMaxRounds);
 }
 
-std::vector<ScanRead> ScanReader::readAll(const QImage& image, int maxSymbols) {
+std::vector<ScanRead> ScanReader::readAll(const QImage& image, int maxSymbols, int* unread) {
     std::vector<ScanRead> out;
+    if (unread) *unread = 0;
     maxSymbols = std::clamp(maxSymbols, 1, 255);
     if (image.isNull()) return out;
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
@@ -208,6 +288,20 @@ std::vector<ScanRead> ScanReader::readAll(const QImage& image, int maxSymbols) {
         if (found.empty() || !found.front().isValid()) break;
         out.push_back(readOf(found.front()));
         blank(grey, found.front().position(), true);
+    }
+    // A page with nothing read already fails; what is left is counted beside symbols that were read.
+    if (unread && !out.empty()) {
+        // Nothing smaller than half the smallest matrix symbol read (or 32 px, about 2.7 mm at 300 dpi,
+        // when none was) is taken for a symbol: captions and the digits under a bar code are smaller.
+        int smallest = 0;
+        for (const ScanRead& r : out)
+            if (r.twoD) {
+                const int side = std::min(r.box.width(), r.box.height());
+                if (side > 0 && (smallest == 0 || side < smallest)) smallest = side;
+            }
+        const int minSide = smallest > 0 ? std::max(16, smallest / 2) : 32;
+        for (const QRect& region : inkRegions(grey, std::max(2, minSide / 8)))
+            if (looksLikeSymbol(grey, region, minSide)) ++*unread;
     }
     return out;
 }

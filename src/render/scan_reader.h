@@ -30,7 +30,10 @@ struct ScanRead {
 struct ScanReader {
     static std::vector<ScanRead> read(const QImage& image);
     // The same for an image of any number of symbols (a page of a run): up to `maxSymbols` of each kind.
-    static std::vector<ScanRead> readAll(const QImage& image, int maxSymbols);
+    // `unread`, when given, is set to the inked regions left after every read symbol is blanked that
+    // still look like a symbol (a square of dense modules, or a row of bars): symbols a scanner would
+    // try and the decoder could not read.
+    static std::vector<ScanRead> readAll(const QImage& image, int maxSymbols, int* unread = nullptr);
 
     // What a scanner should report for a symbol made from this configuration (see ScanRead::reported,
     // without group separators).

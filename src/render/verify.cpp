@@ -124,7 +124,10 @@ void collect(QImage image, int page, double scale, int pad, const std::string& u
              FileScan& into) {
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     image = QImage();
-    for (ScanRead& read : ScanReader::readAll(grey, kMaxSymbolsPerPage)) {
+    int unread = 0;
+    std::vector<ScanRead> reads = ScanReader::readAll(grey, kMaxSymbolsPerPage, &unread);
+    into.unreadRegions += unread;
+    for (ScanRead& read : reads) {
         FoundSymbol s;
         s.mmPerPixel = mmPerPixel;
         s.page = page;
@@ -229,6 +232,7 @@ void scanPdf(const QByteArray& bytes, const ScanLimits& limits, FileScan& out) {
         out.problem = "not a readable PDF file";
         return;
     }
+    if (limits.onProgress) limits.onProgress();
     // A file of thousands of pages takes minutes a page at a time: past the limit nothing more is read,
     // and the file fails rather than pass on the pages that were.
     const int pages = std::min(doc.pageCount(), std::max(limits.maxPages, 0));
@@ -245,6 +249,7 @@ void scanPdf(const QByteArray& bytes, const ScanLimits& limits, FileScan& out) {
         whiteUnder(rendered);
         collect(std::move(rendered), i + 1, pageDpi / 25.4, 0, "mm", 25.4 / pageDpi, out);
         out.pagesRead = i + 1;
+        if (limits.onProgress) limits.onProgress();
     }
     if (doc.pageCount() > pages)
         out.problem = "the PDF has " + std::to_string(doc.pageCount()) + " pages; only the first " +

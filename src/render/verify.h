@@ -1,6 +1,7 @@
 #pragma once
 #include <QSize>
 #include <QSizeF>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct FileScan {
     std::vector<FoundSymbol> symbols;
     std::optional<std::string> problem;  // why the file could not be read
     int pagesRead = 0;                   // PDF pages rasterised and decoded; 0 for PNG and SVG
+    int unreadRegions = 0;               // inked regions that look like symbols and held none readable
 };
 
 // Pixels one read raster may hold, white margin included (4 bytes each, and one more for the decoder's
@@ -46,6 +48,9 @@ struct ScanLimits {
     double pdfDpi = 300.0;              // PDF pages are read at this, lowered for a page too large
     int maxPages = kDefaultMaxPages;    // PDF pages past this are not read, and the file fails
     double maxPixels = kMaxReadPixels;  // the largest raster one page or image is read at
+    // Called once the file is open and after each PDF page is read: a watcher tells a reader that is
+    // slow from one that is stuck.
+    std::function<void()> onProgress;
 };
 
 // Reads a PNG, SVG or PDF file and decodes every symbol on it. The file is read once, through the

@@ -45,6 +45,7 @@ TEST(CliVerify, OurOwnExportsInEveryFormatReadBackAsTheirPayload) {
         const std::string file = exported({}, kind, "code");
         const auto r = runCli({"verify", file});
         EXPECT_EQ(r.exitCode, 0) << kind << ": " << r.err;
+        EXPECT_EQ(r.err, "") << kind;
         EXPECT_EQ(countLines(r.out), 1) << kind << ": " << r.out;
         EXPECT_NE(r.out.find(file + "\t1\t"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("QRCode ]Q1\thttps://id.gs1.org/01/80614141123458/21/6789\t"
@@ -103,6 +104,8 @@ TEST(CliVerify, EveryKindOfFailureIsReportedWithItsExitStatus) {
         {{"verify"}, 2, "verify needs at least one file"},
         {{"verify", run, "--project"}, 2, "--project needs a project file"},
         {{"verify", run, "--png"}, 2, "unknown option"},
+        {{"verify", run, "--time-limit", "0"}, 2, "--time-limit needs a number of seconds above 0"},
+        {{"verify", run, "--time-limit", "soon"}, 2, "not 'soon'"},
         {{"verify", run, "--project", cliFixture("truncated.kavelo")}, 2, ""},
     };
     for (const Case& c : cases) {
@@ -355,6 +358,68 @@ TEST(CliVerify, VerifyReadsOnlyWhatTheFileHolds) {
     const auto r = runCli({"verify", svg});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("QRCode ]Q1"), std::string::npos) << r.out;
+}
+
+// Without a project nothing says how many symbols a page holds: a symbol the decoder cannot read is
+// still named, as a warning, when something that looks like one is left on the page.
+TEST(CliVerify, SymbolsThatCouldNotBeReadAreCountedAsAWarning) {
+    const std::string dir = test::tempDir();
+    QImage sheet(6 * 400, 400, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < 6; ++i) {
+        const std::string project = dir + "/item" + std::to_string(i) + ".kavelo";
+        write(project, R"({"workspace":{"mode":"twoD"},"data":{"kind":"rawText","rawText":"ITEM-)" + std::to_string(i) +
+                           R"("},"rulers":{"inExports":false}})");
+        const QImage code(QString::fromStdString(exported({project}, "png", "item" + std::to_string(i))));
+        ASSERT_FALSE(code.isNull());
+        painter.drawImage(i * 400 + 20, 20, code);
+        // Two of them lose a finder pattern: no decoder finds them, a person still sees a symbol.
+        if (i % 3 == 1) {
+            const QRect read = [&] {
+                const auto reads = ScanReader::read(code);
+                return reads.empty() ? QRect() : reads.front().box;
+            }();
+            ASSERT_FALSE(read.isEmpty());
+            painter.fillRect(QRect(read.topLeft() + QPoint(i * 400 + 20, 20), read.size() * 0.3), Qt::white);
+        }
+    }
+    painter.end();
+    const std::string file = dir + "/sheet.png";
+    ASSERT_TRUE(sheet.save(QString::fromStdString(file)));
+
+    const auto r = runCli({"verify", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(countLines(r.out), 4) << r.out;
+    EXPECT_EQ(r.err, file + ": warning: 2 inked regions look like symbols but held none that could be read\n");
+}
+
+// A page tree that lists itself as its own page makes the PDF library spin for ever while it opens the
+// file: the file is stopped at the time limit and reported, and the files after it are still read.
+TEST(CliVerify, AFileThatStallsTheReaderIsStoppedAtTheTimeLimitAndTheOthersAreRead) {
+    const std::string dir = test::tempDir();
+    const std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                           "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"};
+    std::string pdf = "%PDF-1.4\n", xref = "xref\n0 3\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "%010zu 00000 n \n", pdf.size());
+        xref += offset;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t start = pdf.size();
+    write(dir + "/loop.pdf",
+          pdf + xref + "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n");
+    const std::string good = exported({}, "png", "good");
+
+    const auto r = runCli({"verify", dir + "/loop.pdf", good, "--time-limit", "4"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("loop.pdf: could not be read: opening it or reading one of its pages took longer than 4 s "
+                         "(--time-limit)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(countLines(r.out), 1) << r.out;
+    EXPECT_NE(r.out.find(good + "\t1\t"), std::string::npos) << r.out;
 }
 
 // A log of GS1 element strings is read back as GS1 (]C1, ]Q3, ]d2): a plain QR Code or Code 128 that
