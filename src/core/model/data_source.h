@@ -6,20 +6,22 @@
 #include <vector>
 
 #include "core/enum_names.h"
+#include "core/gs1/element_string.h"
 #include "core/model/symbology.h"
 
 namespace kavelo {
 
-enum class DataSourceKind { rawText, sgtin };
+enum class DataSourceKind { rawText, sgtin, sscc };
 
 struct DataSourceKindInfo {
     DataSourceKind value;
     std::string_view name;
     std::string_view label;
 };
-inline constexpr std::array<DataSourceKindInfo, 2> kDataSourceKinds{{
+inline constexpr std::array<DataSourceKindInfo, 3> kDataSourceKinds{{
     {DataSourceKind::rawText, "rawText", "Free text"},
     {DataSourceKind::sgtin, "sgtin", "GS1"},
+    {DataSourceKind::sscc, "sscc", "Logistic unit (SSCC)"},
 }};
 constexpr std::string_view name(DataSourceKind k) {
     return rowOf(kDataSourceKinds, k).name;
@@ -77,6 +79,35 @@ struct DataSourceInput {
     std::string digitalLinkDomain{kDefaultDigitalLinkDomain};
     int gtinLength = 14;
     bool serialize = true;
+    // Further AIs beside the GTIN and serial (or the SSCC), in the user's order: lot, expiry, … The
+    // same for every item of a run.
+    std::vector<AiField> attributes;
+    // A logistic unit's SSCC: the extension digit, company prefix and serial reference (17 digits),
+    // or those with their check digit (18); `companyPrefixLength` splits prefix from reference.
+    std::string sscc = "10614141234567890";
+    // The EPC filter value of a tag URI: 0 all others, 1 point-of-sale trade item, 2 full case, …
+    int epcFilter = 1;
+
+    // GS1 data of either kind: a product (GTIN) or a logistic unit (SSCC).
+    bool isGs1() const { return kind != DataSourceKind::rawText; }
+
+    // The SSCC's 17 digits before the check digit: `sscc` as typed, or its first 17 when an 18th
+    // is the right check digit. FormatError naming AI 00 otherwise.
+    std::string ssccBody() const;
+    // The 18-digit SSCC of a body (`ssccBody`, or a run's item): the body with its check digit.
+    // FormatError when the body is not 17 digits or, for a run's item, when counting has reached the
+    // company prefix.
+    std::string ssccOf(const std::string& body) const;
+
+    // The AIs an element string or a Digital Link of this data carries, in element-string order: the
+    // key (01 with the GTIN, or 00 with the SSCC), the attributes of predefined length, the others in
+    // the user's order, then the serial (21) when one is included. `serial` overrides the record's
+    // (for an SSCC: the 17-digit body). Raises the identifier's FormatError.
+    std::vector<AiField> gs1Fields(const std::optional<std::string>& serial = std::nullopt) const;
+
+    // What an EPC tag URI of this data leaves out (its attributes), for the readout to say; none when
+    // the format is no tag URI or nothing is left out.
+    std::optional<std::string> tagUriLeavesOut() const;
 
     // The payload of the workspace's own format, or the message to show instead.
     Resolution resolve() const;
