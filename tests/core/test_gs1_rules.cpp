@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,20 +79,70 @@ TEST(Gs1Rules, Gs1_128HoldsFortyEightDataCharacters) {
 TEST(Gs1Rules, DigitalLinkPath) {
     struct Case {
         std::string url;
-        std::optional<std::string> problem;
+        std::optional<std::string> problem;  // a part of the first message; none when valid
     };
+    const std::string dl = "https://id.gs1.org/01/09506000134352";
     const Case cases[] = {
+        // Valid: key alone, qualifiers in their order, query attributes, a path of the domain's own.
         {"https://id.gs1.org/01/80614141123458/21/6789", std::nullopt},
         {"https://id.gs1.org/01/80614141123458", std::nullopt},
         {"http://example.com/shop/01/80614141123458/21/A%2Fb", std::nullopt},
-        {"https://id.gs1.org/01/80614141123459/21/6789", "check digit"},
-        {"https://id.gs1.org/01/0614141123458/21/6789", "14 digits"},
-        {"https://id.gs1.org/01/80614141123458/21/a%20b", "U+0020"},
-        {"https://id.gs1.org/01/80614141123458/21/" + std::string(21, 'x'), "has 21"},
-        {"https://id.gs1.org/01/80614141123458/21/a%2", "percent-escape"},
-        {"https://id.gs1.org/21/6789", "must end in /01/"},
+        {dl + "/10/LOT42/21/ABC123?17=270331", std::nullopt},
+        {dl + "/22/2A/10/LOT42/21/ABC123", std::nullopt},
+        {dl + "/10/LOT42", std::nullopt},
+        {dl + "/235/TPX-0001", std::nullopt},
+        {dl + "/21/ABC123?17=270331&3103=000525", std::nullopt},
+        {dl + "/21/ABC123?17=270331#print", std::nullopt},  // the fragment is cut
+        {dl + "?17=270331", std::nullopt},
+        {dl + "#top", std::nullopt},
+        {dl + "/21/ABC123?linkType=gs1:pip&17=270331", std::nullopt},  // a parameter of the link's own
+        {dl + "/21/ABC123/", std::nullopt},                            // a trailing slash is tolerated
+        {"https://example.com/01/shop/01/09506000134352/21/01", std::nullopt},
+        {"HTTPS://ID.GS1.ORG/01/09506000134352", std::nullopt},
+        {"https://id.gs1.org/00/106141412345678908", std::nullopt},
+        {dl + "/21/A%21%2A%27%28%29", std::nullopt},  // escaped ! * ' ( ) decode into set 82
+        // Scheme and characters.
         {"ftp://id.gs1.org/01/80614141123458", "https://"},
+        {"hTTps://id.gs1.org/01/09506000134352", "all lower or all upper case"},
+        {dl + "/21/A<B", "'<' may not stand in a URI"},
+        {dl + "/21/A\"B", "'\"' may not stand in a URI"},
+        {dl + "/21/A B", "U+0020 may not stand in a URI"},
+        {dl + "/21/caf\xC3\xA9", "U+00E9 may not stand in a URI"},
+        {"https://id.gs1.org/01/80614141123458/21/a%2", "percent-escape"},
+        {dl + "?17=27%G1", "percent-escape"},
         {"https:///01/80614141123458", "domain"},
+        // Path: key, values, qualifiers and their order.
+        {"https://id.gs1.org/01/80614141123459/21/6789",
+         "Digital Link: AI 01 (GTIN): 80614141123459 has a wrong check digit; it should end in 8"},
+        {"https://id.gs1.org/01/0614141123458/21/6789", "14 digits"},
+        {"https://id.gs1.org/01/80614141123458/21/a%20b", "AI 21 (Serial number): a space is not in GS1"},
+        {"https://id.gs1.org/01/80614141123458/21/" + std::string(21, 'x'), "has 21"},
+        {"https://id.gs1.org/21/6789", "must end in /01/"},
+        {"https://id.gs1.org/gtin/09506000134352", "must end in /01/"},
+        {dl + "/10/" + std::string(21, 'L'), "Digital Link: AI 10 (Batch or lot number) must hold 1 to 20 characters"},
+        {dl + "/10/LOT%2342", "Digital Link: AI 10 (Batch or lot number): '#' is not in GS1 character set 82"},
+        {dl + "/22/" + std::string(21, 'V'), "Digital Link: AI 22 (Consumer product variant) must hold 1 to 20"},
+        {dl + "/235/" + std::string(28, 'T'), std::nullopt},
+        {dl + "/235/" + std::string(29, 'T'),
+         "AI 235 (Third-party controlled serialised extension of GTIN) must "
+         "hold 1 to 28 characters"},
+        {dl + "/21/ABC/10/LOT42", "Digital Link: AI 10 (Batch or lot number) must come before AI 21 (Serial number)"},
+        {dl + "/10/LOT42/22/2A", "AI 22 (Consumer product variant) must come before AI 10"},
+        {dl + "/10/A/10/B", "AI 10 (Batch or lot number) appears twice in the path"},
+        {dl + "/21/ABC/235/TPX", "AI 235 (Third-party controlled serialised extension of GTIN) stands alone"},
+        {"https://id.gs1.org/00/106141412345678909",
+         "Digital Link: AI 00 (SSCC): 106141412345678909 has a wrong "
+         "check digit; it should end in 8"},
+        {"https://id.gs1.org/00/10614141234567890", "AI 00 (SSCC) must be 18 digits"},
+        {"https://id.gs1.org/00/106141412345678908/21/1", "AI 00 (SSCC) takes no qualifiers"},
+        // Query: AI attributes, once each, not the path's qualifiers.
+        {dl + "/21/ABC?17=270331&17=270401", "AI 17 (Expiry date) is given twice"},
+        {dl + "/21/ABC?21=DEF", "AI 21 (Serial number) is given twice"},
+        {dl + "?10=LOT42", "AI 10 (Batch or lot number) belongs in the path"},
+        {dl + "?17", "AI 17 (Expiry date) has no value"},
+        {dl + "?17=", "AI 17"},
+        {dl + "?99999=1", "AI 99999 is not a GS1 Application Identifier"},
+        {dl + "?240=A+B", "AI 240 (Additional product identification): a space is not"},  // a "+" in the query is a space
     };
     for (const auto& c : cases) {
         const auto p = gs1::digitalLinkProblems(c.url);
@@ -99,8 +150,61 @@ TEST(Gs1Rules, DigitalLinkPath) {
             EXPECT_TRUE(p.empty()) << c.url << ": " << p.front();
         } else {
             EXPECT_TRUE(mentions(p, *c.problem)) << c.url << (p.empty() ? "" : ": " + p.front());
+            for (const std::string& line : p) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         }
     }
+    // An SSCC link's batch of contents is a query attribute, not a qualifier.
+    EXPECT_TRUE(gs1::digitalLinkProblems("https://id.gs1.org/00/106141412345678908?10=LOT42").empty());
+}
+
+TEST(Gs1Rules, DigitalLinkFieldsAreKeyQualifiersThenAttributes) {
+    using F = std::vector<AiField>;
+    EXPECT_EQ(gs1::digitalLinkFields("https://id.gs1.org/01/09506000134352/10/LOT42/21/ABC123?17=270331"),
+              (F{{"01", "09506000134352"}, {"10", "LOT42"}, {"21", "ABC123"}, {"17", "270331"}}));
+    // The domain's own path, escapes decoded, "+" a space in the query only, other parameters and the
+    // fragment left out.
+    EXPECT_EQ(gs1::digitalLinkFields("http://example.com/01/shop/01/09506000134352/21/A%2Fb+c?x=1&3103=000525;"
+                                     "17=27+03#17=991231"),
+              (F{{"01", "09506000134352"}, {"21", "A/b+c"}, {"3103", "000525"}, {"17", "27 03"}}));
+    EXPECT_EQ(gs1::digitalLinkFields("https://id.gs1.org/00/106141412345678908"), (F{{"00", "106141412345678908"}}));
+    EXPECT_TRUE(gs1::digitalLinkFields("https://id.gs1.org/21/6789").empty());
+    EXPECT_TRUE(gs1::digitalLinkFields("mailto:01/09506000134352").empty());
+}
+
+// The builder puts the key and AI 01's qualifiers in the path in their order whatever order they come
+// in, everything else in the query as given; its links pass the check and read back as their fields.
+TEST(Gs1Rules, BuildDigitalLinkPutsEachAiInItsPlace) {
+    struct Case {
+        std::vector<AiField> fields;
+        std::string link;
+    };
+    const Case cases[] = {
+        {{{"01", "09506000134352"}, {"17", "270331"}, {"21", "ABC123"}, {"10", "LOT42"}, {"3103", "000525"}},
+         "https://id.gs1.org/01/09506000134352/10/LOT42/21/ABC123?17=270331&3103=000525"},
+        {{{"21", "A/b%c!"}, {"22", "V1"}, {"01", "09506000134352"}},
+         "https://id.gs1.org/01/09506000134352/22/V1/21/A%2Fb%25c%21"},
+        {{{"01", "09506000134352"}, {"235", "TPX*1"}}, "https://id.gs1.org/01/09506000134352/235/TPX%2A1"},
+        {{{"00", "106141412345678908"}, {"02", "09506000134352"}, {"10", "LOT42"}, {"37", "12"}},
+         "https://id.gs1.org/00/106141412345678908?02=09506000134352&10=LOT42&37=12"},
+    };
+    for (const Case& c : cases) {
+        const std::string link = gs1::buildDigitalLink("https://id.gs1.org/", c.fields);
+        EXPECT_EQ(link, c.link);
+        const auto problems = gs1::digitalLinkProblems(link);
+        EXPECT_TRUE(problems.empty()) << link << ": " << problems.front();
+        const auto back = gs1::digitalLinkFields(link);
+        EXPECT_TRUE(std::is_permutation(back.begin(), back.end(), c.fields.begin(), c.fields.end())) << link;
+    }
+    for (const std::vector<AiField>& bad : std::vector<std::vector<AiField>>{
+             {{"10", "LOT42"}},
+             {{"01", "09506000134352"}, {"00", "106141412345678908"}},
+             {{"01", "09506000134352"}, {"21", "1"}, {"21", "2"}},
+             {{"01", "09506000134352"}, {"21", "1"}, {"235", "2"}},
+         })
+        EXPECT_THROW(gs1::buildDigitalLink("https://id.gs1.org", bad), FormatError) << bad.front().ai;
+    // The product's own link is the builder's.
+    EXPECT_EQ(Sgtin(kGtin, "A!1").toDigitalLink("https://id.gs1.org"),
+              gs1::buildDigitalLink("https://id.gs1.org", {{"01", kGtin}, {"21", "A!1"}}));
 }
 
 // Worked examples: the EPC Tag Data Standard's own, the rest computed independently bit by bit.
@@ -167,12 +271,12 @@ TEST(RunProblem, TheWholeRunIsCheckedAndTheFirstBadItemNamed) {
          "Item 3 of 3 (serial " + twentyMinusTwo + "100): SGTIN-198 serial must be 20 characters or fewer"},
         {"element string counter grows past 20",
          run(AppMode::twoDSerial, SgtinFormat::elementString, twentyMinusTwo + "99", 2),
-         "Item 2 of 2 (serial " + twentyMinusTwo + "100): AI 21 (serial) must hold 1 to 20 characters"},
+         "Item 2 of 2 (serial " + twentyMinusTwo + "100): AI 21 (Serial number) must hold 1 to 20 characters"},
         {"digital link counter grows past 20",
          run(AppMode::twoDSerial, SgtinFormat::digitalLink, twentyMinusTwo + "99", 2),
          "Item 2 of 2 (serial " + twentyMinusTwo + "100): Digital Link: AI 21"},
         {"gs1-128 serial outside set 82", run(AppMode::oneDSerial, SgtinFormat::digitalLink, "A B1", 2),
-         "Item 1 of 2 (serial A B1): AI 21 (serial) may only hold GS1 character set 82"},
+         "Item 1 of 2 (serial A B1): AI 21 (Serial number): a space is not in GS1 character set 82"},
         {"combined run, both symbols checked", run(AppMode::comboSerial, SgtinFormat::sgtin96, "A#1", 2),
          "Item 1 of 2 (serial A#1): AI 21"},
         {"free text is not GS1",
@@ -228,11 +332,11 @@ TEST(Gs1Checks, SizerAndReadoutWarnBeforeAnythingPrints) {
         std::string problem;  // how the warning starts
     };
     const Case cases[] = {
-        {AppMode::twoD, SgtinFormat::elementString, "a b", kGtin, "AI 21 (serial) may only hold"},
+        {AppMode::twoD, SgtinFormat::elementString, "a b", kGtin, "AI 21 (Serial number): a space is not in"},
         {AppMode::twoD, SgtinFormat::digitalLink, "a b", kGtin, "Digital Link: AI 21"},
-        {AppMode::oneD, SgtinFormat::digitalLink, "a b", kGtin, "AI 21 (serial) may only hold"},
+        {AppMode::oneD, SgtinFormat::digitalLink, "a b", kGtin, "AI 21 (Serial number): a space is not in"},
         {AppMode::combo, SgtinFormat::digitalLink, std::string(21, '1'), kGtin,
-         "Digital Link: AI 21 (serial) must hold"},
+         "Digital Link: AI 21 (Serial number) must hold"},
         {AppMode::twoD, SgtinFormat::sgtin96, "274877906944", kGtin, "SGTIN-96 serial exceeds 38 bits"},
         {AppMode::twoD, SgtinFormat::digitalLink, "1", "80614141123459", "GTIN check digit is invalid"},
     };

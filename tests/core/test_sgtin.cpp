@@ -69,7 +69,9 @@ TEST(SgtinDigitalLink, DropsOneTrailingSlashAndPercentEncodesTheSerial) {
         {"id.example", "6789", "id.example/01/80614141123458/21/6789"},  // no scheme is added
         {"", "6789", "/01/80614141123458/21/6789"},
         {"https://id.gs1.org", "A B/C", "https://id.gs1.org/01/80614141123458/21/A%20B%2FC"},
-        {"https://id.gs1.org", "-_.!~*'()", "https://id.gs1.org/01/80614141123458/21/-_.!~*'()"},
+        // Only the unreserved characters stay: the Digital Link syntax wants ! * ' ( ) escaped too.
+        {"https://id.gs1.org", "-_.~", "https://id.gs1.org/01/80614141123458/21/-_.~"},
+        {"https://id.gs1.org", "!*'()", "https://id.gs1.org/01/80614141123458/21/%21%2A%27%28%29"},
         {"https://id.gs1.org", "50%?#&=+", "https://id.gs1.org/01/80614141123458/21/50%25%3F%23%26%3D%2B"},
         {"https://id.gs1.org", "\xC3\xA9\xE2\x82\xAC", "https://id.gs1.org/01/80614141123458/21/%C3%A9%E2%82%AC"},
         {"https://id.gs1.org", "\xF0\x9F\x98\x80", "https://id.gs1.org/01/80614141123458/21/%F0%9F%98%80"},
@@ -117,6 +119,53 @@ TEST(SgtinEpcTagUri, ChecksThePrefixLengthBeforeTheSerial) {
     const auto serialError = formatErrorOf([&] { s.toEpcTagUri(7, SgtinScheme::sgtin96); });
     ASSERT_TRUE(serialError);
     EXPECT_EQ(std::string(serialError->what()), "SGTIN-96 serial must be digits with no leading zero");
+}
+
+// The filter value is the tag URI's first field and the three bits after the header; the EPC Tag Data
+// Standard's worked example is filter 3 (urn:epc:tag:sgtin-96:3.0614141.812345.6789). Every value of
+// the picker's table encodes, the reserved ones too: the standard asks encoders to accept them.
+TEST(SgtinEpcFilter, GoesIntoTheTagUriAndTheBinary) {
+    const Sgtin s(kGtin, "6789");
+    EXPECT_EQ(s.toEpcTagUri(7, SgtinScheme::sgtin96), "urn:epc:tag:sgtin-96:1.0614141.812345.6789");
+    EXPECT_EQ(s.toEpcBinaryHex(7), "3034257BF7194E4000001A85");
+    EXPECT_EQ(s.toEpcTagUri(7, SgtinScheme::sgtin96, 3), "urn:epc:tag:sgtin-96:3.0614141.812345.6789");
+    EXPECT_EQ(s.toEpcBinaryHex(7, 3), "3074257BF7194E4000001A85");
+    const std::pair<int, const char*> hex[] = {{0, "3014257BF7194E4000001A85"},
+                                               {2, "3054257BF7194E4000001A85"},
+                                               {6, "30D4257BF7194E4000001A85"},
+                                               {7, "30F4257BF7194E4000001A85"}};
+    for (const auto& [filter, expected] : hex) EXPECT_EQ(s.toEpcBinaryHex(7, filter), expected) << filter;
+    for (std::size_t i = 0; i < kSgtinFilterValues.size(); ++i) {
+        const EpcFilterInfo& row = kSgtinFilterValues[i];
+        EXPECT_EQ(row.value, static_cast<int>(i));
+        EXPECT_EQ(s.toEpcTagUri(7, SgtinScheme::sgtin198, row.value),
+                  "urn:epc:tag:sgtin-198:" + std::to_string(row.value) + ".0614141.812345.6789");
+        EXPECT_EQ(Sgtin::epcBinaryHex(s.toEpcTagUri(7, SgtinScheme::sgtin96, row.value)),
+                  s.toEpcBinaryHex(7, row.value));
+    }
+}
+
+TEST(SgtinEpcFilter, OutsideThreeBitsIsRefusedAfterThePrefixLengthBeforeTheSerial) {
+    const Sgtin s(kGtin, "0 7#");  // a serial neither scheme takes
+    for (int filter : {-1, 8, 100}) {
+        for (auto scheme : {SgtinScheme::sgtin96, SgtinScheme::sgtin198}) {
+            try {
+                s.toEpcTagUri(7, scheme, filter);
+                ADD_FAILURE() << "no error for filter " << filter;
+            } catch (const ArgumentError& e) {
+                EXPECT_EQ(std::string(e.what()), "EPC filter value must be between 0 and 7");
+                EXPECT_EQ(e.name(), "filter");
+                EXPECT_EQ(e.value(), std::to_string(filter));
+            }
+        }
+        EXPECT_THROW(Sgtin(kGtin, "1").toEpcBinaryHex(7, filter), ArgumentError);
+        try {
+            s.toEpcTagUri(13, SgtinScheme::sgtin96, filter);
+            ADD_FAILURE() << "no error for filter " << filter;
+        } catch (const ArgumentError& e) {
+            EXPECT_EQ(e.name(), "companyPrefixLength");
+        }
+    }
 }
 
 TEST(SgtinSerialCheck, AppliesEachSchemesRule) {

@@ -308,7 +308,8 @@ TEST_F(InputsPanelTest, ChoosingPopupItemsStoresTheirValues) {
          [](auto& s) { return s.oneDSymbology == Symbology::upcA; }},
         {[](AppSettings& s) { s.mode = AppMode::combo; }, "arrangement", "Side by side",
          [](auto& s) { return s.arrangement == LabelArrangement::sideBySide; }},
-        {{}, "application", "Healthcare", [](auto& s) { return s.application == Gs1Application::healthcare; }},
+        {{}, "application", "Healthcare, non-retail",
+         [](auto& s) { return s.application == Gs1Application::healthcare; }},
         {[](AppSettings& s) { s.application = Gs1Application::retailPos; }, "application", "None",
          [](auto& s) { return s.application == Gs1Application::none; }},
     };
@@ -338,7 +339,8 @@ TEST_F(InputsPanelTest, PopupItemsReadAsTheirLabels) {
     EXPECT_EQ(control<QComboBox>("mode")->accessibleName(), "Mode");
     EXPECT_EQ(control<QComboBox>("ecLevel")->accessibleName(), "Error correction");
     EXPECT_EQ(items("application"),
-              (QStringList{"None", "Retail point of sale", "General distribution", "Healthcare"}));
+              (QStringList{"None", "Retail point of sale", "General distribution", "Healthcare, non-retail",
+                           "Healthcare retail", "Pharmacy and general distribution"}));
     EXPECT_EQ(control<QComboBox>("application")->accessibleName(), "Application");
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 
 #include "core/errors.h"
+#include "core/gs1/epc_bits.h"
 #include "core/gs1/gs1_rules.h"
 #include "core/gs1/gtin.h"
 #include "core/text.h"
@@ -32,65 +32,16 @@ bool exceeds(std::string_view value, std::string_view limit) {
     return value > limit;
 }
 
-// SGTIN partition table of the EPC Tag Data Standard: the partition value is the row whose company
-// prefix has the given digits; the prefix and the indicator with item reference share 44 bits.
-struct SgtinPartition {
-    int prefixDigits;
-    int prefixBits;
-    int itemBits;
-};
-constexpr std::array<SgtinPartition, 7> kSgtinPartitions{
-    {{12, 40, 4}, {11, 37, 7}, {10, 34, 10}, {9, 30, 14}, {8, 27, 17}, {7, 24, 20}, {6, 20, 24}}};
+// In SGTIN-96 the company prefix and the indicator with item reference share 44 bits.
+constexpr int kSgtin96ReferenceBits = 44;
 constexpr std::uint64_t kSgtin96Header = 0x30;
 
-// Writes fields most significant bit first into the 96 bits of an EPC.
-class Bits96 {
-public:
-    void put(std::uint64_t value, int width) {
-        for (int i = width - 1; i >= 0; --i, ++at_)
-            if ((value >> i) & 1U)
-                bytes_[static_cast<std::size_t>(at_ / 8)] |= static_cast<unsigned char>(0x80U >> (at_ % 8));
-    }
-    std::string hex() const {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        std::string out;
-        for (unsigned char b : bytes_) {
-            out.push_back(kHex[b >> 4]);
-            out.push_back(kHex[b & 0x0F]);
-        }
-        return out;
-    }
-
-private:
-    std::array<unsigned char, 12> bytes_{};
-    int at_ = 0;
-};
-
-std::uint64_t decimal(std::string_view digits) {
-    std::uint64_t value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
-bool isUnreservedInUriComponent(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    switch (c) {
-        case '-':
-        case '_':
-        case '.':
-        case '!':
-        case '~':
-        case '*':
-        case '\'':
-        case '(':
-        case ')':
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
+
+void checkEpcFilter(int filter) {
+    if (filter < 0 || filter > 7)
+        throw ArgumentError("EPC filter value must be between 0 and 7", "filter", std::to_string(filter));
+}
 
 Sgtin::Sgtin(std::string_view gtin, std::string serial) : gtin_(Gtin::normalize14(gtin)), serial_(std::move(serial)) {
     if (serial_.empty()) throw FormatError("SGTIN serial must not be empty");
@@ -101,14 +52,15 @@ std::string Sgtin::toElementString() const {
 }
 
 std::string Sgtin::toDigitalLink(std::string_view domain) const {
-    return trimDomain(domain) + "/01/" + gtin_ + "/21/" + encodeUriComponent(serial_);
+    return gs1::buildDigitalLink(domain, {{"01", gtin_}, {"21", serial_}});
 }
 
-std::string Sgtin::toEpcTagUri(int companyPrefixLength, SgtinScheme scheme) const {
+std::string Sgtin::toEpcTagUri(int companyPrefixLength, SgtinScheme scheme, int filter) const {
     if (companyPrefixLength < 6 || companyPrefixLength > 12) {
         throw ArgumentError("GS1 Company Prefix length must be between 6 and 12", "companyPrefixLength",
                             std::to_string(companyPrefixLength));
     }
+    checkEpcFilter(filter);
     checkSerialForScheme(serial_, scheme);
     const auto prefixLength = static_cast<std::size_t>(companyPrefixLength);
     const std::string_view gtin = gtin_;
@@ -117,7 +69,9 @@ std::string Sgtin::toEpcTagUri(int companyPrefixLength, SgtinScheme scheme) cons
     // warn about an overlap that cannot happen.
     std::string uri = "urn:epc:tag:";
     uri += uriName(scheme);
-    uri += ":1.";
+    uri += ':';
+    uri += static_cast<char>('0' + filter);
+    uri += '.';
     uri += gtin.substr(1, prefixLength);
     // Indicator digit first, then what lies between the prefix and the check digit: with the prefix,
     // 13 digits in all.
@@ -129,8 +83,8 @@ std::string Sgtin::toEpcTagUri(int companyPrefixLength, SgtinScheme scheme) cons
     return uri;
 }
 
-std::string Sgtin::toEpcBinaryHex(int companyPrefixLength) const {
-    return epcBinaryHex(toEpcTagUri(companyPrefixLength, SgtinScheme::sgtin96));
+std::string Sgtin::toEpcBinaryHex(int companyPrefixLength, int filter) const {
+    return epcBinaryHex(toEpcTagUri(companyPrefixLength, SgtinScheme::sgtin96, filter));
 }
 
 std::string Sgtin::epcBinaryHex(std::string_view uri) {
@@ -149,18 +103,17 @@ std::string Sgtin::epcBinaryHex(std::string_view uri) {
     const std::string_view filter = parts[0], prefix = parts[1], item = parts[2], serial = parts[3];
     if (filter.size() != 1 || filter[0] < '0' || filter[0] > '7') throw notOne();
     if (!text::isAsciiDigits(prefix) || !text::isAsciiDigits(item) || prefix.size() + item.size() != 13) throw notOne();
-    const auto partition = std::find_if(kSgtinPartitions.begin(), kSgtinPartitions.end(), [&](const SgtinPartition& p) {
-        return static_cast<std::size_t>(p.prefixDigits) == prefix.size();
-    });
-    if (partition == kSgtinPartitions.end()) throw notOne();
+    const int partition = gs1::epcPartition(static_cast<int>(prefix.size()));
+    if (partition < 0) throw notOne();
     checkSerialForScheme(serial, SgtinScheme::sgtin96);
-    Bits96 bits;
+    const int prefixBits = gs1::kEpcPartitions[static_cast<std::size_t>(partition)].prefixBits;
+    gs1::Bits96 bits;
     bits.put(kSgtin96Header, 8);
     bits.put(static_cast<std::uint64_t>(filter[0] - '0'), 3);
-    bits.put(static_cast<std::uint64_t>(partition - kSgtinPartitions.begin()), 3);
-    bits.put(decimal(prefix), partition->prefixBits);
-    bits.put(decimal(item), partition->itemBits);
-    bits.put(decimal(serial), 38);
+    bits.put(static_cast<std::uint64_t>(partition), 3);
+    bits.put(gs1::decimalValue(prefix), prefixBits);
+    bits.put(gs1::decimalValue(item), kSgtin96ReferenceBits - prefixBits);
+    bits.put(gs1::decimalValue(serial), 38);
     return bits.hex();
 }
 
@@ -191,20 +144,7 @@ std::string Sgtin::escapeEpcComponent(std::string_view text) {
 }
 
 std::string Sgtin::encodeUriComponent(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreservedInUriComponent(c)) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
+    return gs1::digitalLinkEncode(text);
 }
 
 std::string Sgtin::trimDomain(std::string_view domain) {
