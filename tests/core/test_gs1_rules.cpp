@@ -142,7 +142,8 @@ TEST(Gs1Rules, DigitalLinkPath) {
         {dl + "?17", "AI 17 (Expiry date) has no value"},
         {dl + "?17=", "AI 17"},
         {dl + "?99999=1", "AI 99999 is not a GS1 Application Identifier"},
-        {dl + "?240=A+B", "AI 240 (Additional product identification): a space is not"},  // a "+" in the query is a space
+        {dl + "?240=A+B",
+         "AI 240 (Additional product identification): a space is not"},  // a "+" in the query is a space
     };
     for (const auto& c : cases) {
         const auto p = gs1::digitalLinkProblems(c.url);
