@@ -39,13 +39,27 @@ ExportPlan fromImage(const ImagePlan& plan) {
     return plan.outcome == ExportOutcome::failed ? ExportPlan::failed(plan.reason) : ExportPlan::nothing(plan.reason);
 }
 
+// GS1 data that breaks a rule (a date that does not exist, a wrong check digit, an AI without the
+// one it requires) is refused before anything prints: a scanner set up for GS1 rejects the symbol.
+std::optional<std::string> gs1Refusal(const AppSettings& settings) {
+    std::vector<Symbology> printed;
+    if (settings.mode == AppMode::combo || settings.labelOn) {
+        printed = {settings.twoDSymbology, settings.oneDSymbology};
+    } else {
+        printed = {settings.activeSymbology()};
+    }
+    for (const Symbology symbology : printed)
+        if (auto problems = settings.data.gs1Problems(symbology); !problems.empty()) return problems.front();
+    return std::nullopt;
+}
+
 // Why the workspace's own single symbol has nothing to carry, or none when it has.
 std::optional<std::string> singleSymbolProblem(const AppSettings& settings) {
     const Resolution resolution = settings.data.resolve();
     if (!resolution.payload) return resolution.error.value_or("There is no data to encode.");
     if (auto carry = settings.data.carryError(settings.activeSymbology())) return carry;
     if (settings.singleConfig().data.empty()) return "There is no data to encode.";
-    return std::nullopt;
+    return gs1Refusal(settings);
 }
 
 bool logoUsedBy(const EncodeConfig& config) {
@@ -108,6 +122,8 @@ ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpe
         const bool logoWanted = settings.safeLogoSideMm() > 0 && use2D(settings.mode);
         const LogoFile logo = logoWanted ? LogoFile::read(settings.logoImagePath) : LogoFile{};
         if (logo.error) return imageFailed(*logo.error);
+        if (designed || combo)
+            if (auto refusal = gs1Refusal(settings)) return imageNothing(*refusal);
 
         if (designed)
             return ImagePlan{ExportOutcome::produced,

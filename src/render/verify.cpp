@@ -19,6 +19,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/gs1/ai_table.h"
 #include "core/sizing/dpi.h"
 #include "core/symbols/barcode_factory.h"
 
@@ -48,6 +49,10 @@ bool allDigits(std::string_view s) {
 // from the GS1 table of predefined lengths and the AI families in use.
 std::pair<std::size_t, std::size_t> aiShape(std::string_view data) {
     if (data.size() < 2) return {data.size(), 0};
+    // The AI table knows most: its AIs are a prefix code, so at most one length matches.
+    for (std::size_t n = 2; n <= 4 && n <= data.size(); ++n)
+        if (const auto spec = gs1::findAi(data.substr(0, n)))
+            return {n, spec->fixedLength() ? static_cast<std::size_t>(spec->maxLength) : 0};
     const int two = (data[0] - '0') * 10 + (data[1] - '0');
     switch (two) {
         case 0:
@@ -82,7 +87,7 @@ std::pair<std::size_t, std::size_t> aiShape(std::string_view data) {
     if (two >= 31 && two <= 36) return {4, 6};
     if (two >= 90) return {2, 0};
     if (two == 41) return {3, 13};
-    if ((two >= 23 && two <= 29) || (two >= 40 && two <= 49)) return {3, 0};
+    if ((two >= 23 && two <= 29) || (two >= 40 && two <= 49) || two == 71) return {3, 0};
     return {4, 0};
 }
 
@@ -673,7 +678,14 @@ std::string symbolLine(const FoundSymbol& s) {
                        s.read.formatName + " " + s.read.symbologyId + "\t" + s.read.shown();
     if (!s.ai.empty()) {
         line += '\t';
-        line += humanReadableInterpretation(s.ai);
+        // A GTIN and serial read as they always have; data beyond them with each AI's title.
+        const bool beyond =
+            std::any_of(s.ai.begin(), s.ai.end(), [](const AiField& f) { return f.ai != "01" && f.ai != "21"; });
+        if (!beyond) {
+            line += humanReadableInterpretation(s.ai);
+        } else {
+            for (std::size_t i = 0; i < s.ai.size(); ++i) line += (i ? " \u00b7 " : "") + gs1::titledField(s.ai[i]);
+        }
     }
     return line;
 }

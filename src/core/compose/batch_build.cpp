@@ -85,7 +85,17 @@ std::optional<BatchParams> paramsFor(const AppSettings& s) {
 
     BatchParams p;
     p.count = std::clamp(isSheetOfCopies(s.mode) ? s.batchCopies : s.batchCount, 1, kMaxItems);
-    SerialSplit split = splitSerial(data.serial);
+    // An SSCC run counts the serial reference at the end of the SSCC's 17 digits; each item's check digit
+    // is its own.
+    std::string first = data.serial;
+    if (data.kind == DataSourceKind::sscc) {
+        try {
+            first = data.ssccBody();
+        } catch (const Error&) {
+            return std::nullopt;  // the readout names what is wrong with the SSCC
+        }
+    }
+    SerialSplit split = splitSerial(first);
     p.start = split.start;
     p.padWidth = split.padWidth;
     p.prefix = std::move(split.prefix);
@@ -102,7 +112,7 @@ std::optional<BatchParams> paramsFor(const AppSettings& s) {
             },
             data.gs1PayloadKind(sym), sym);
     };
-    const bool gs1 = data.kind == DataSourceKind::sgtin;
+    const bool gs1 = data.isGs1();
     if (one && two) {
         // The combined run pairs the element string with the Digital Link URL of the same item. Only a
         // GS1-128 carries an element string; another linear symbology gets what it can carry.

@@ -1,10 +1,14 @@
 #include "core/compose/serial_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "core/compose/batch_build.h"
 #include "core/errors.h"
+#include "core/gs1/ai_table.h"
+#include "core/gs1/element_string.h"
+#include "core/gs1/gs1_rules.h"
 #include "core/gs1/sgtin.h"
 #include "core/model/label_spec.h"
 #include "core/model/page_flow.h"
@@ -71,7 +75,7 @@ std::optional<std::string> singleSymbolPayload(const AppSettings& settings) {
 }
 
 std::string serialLogKind(const AppSettings& settings, const std::vector<std::string>& entries) {
-    if (settings.data.kind != DataSourceKind::sgtin || entries.empty()) return "text";
+    if (!settings.data.isGs1() || entries.empty()) return "text";
     // Every entry of one log is built by one builder in one form: the first tells.
     const std::string& e = entries.front();
     if (e.starts_with("urn:epc:")) return "EPC tag URI";
@@ -98,6 +102,25 @@ std::string serialLogEmptyReason(const AppSettings& settings) {
     return "No codes in this workspace.";
 }
 
+std::string titledFields(std::string_view entry) {
+    std::vector<AiField> fields;
+    if (entry.starts_with("("))
+        fields = splitElementString(entry, ElementStringLayout::product);
+    else if (entry.find("://") != std::string_view::npos)
+        fields = gs1::digitalLinkFields(entry);
+    // A GTIN with its serial reads plainly enough: only data beyond them gets the titles.
+    const bool beyond =
+        std::any_of(fields.begin(), fields.end(), [](const AiField& f) { return f.ai != "01" && f.ai != "21"; });
+    if (!beyond) return {};
+    std::string out;
+    for (const AiField& f : fields) {
+        if (f.ai.empty()) return {};
+        if (!out.empty()) out += " \u00b7 ";
+        out += gs1::titledField(f);
+    }
+    return out;
+}
+
 std::string fullLogText(const std::vector<std::string>& entries) {
     std::size_t size = 0;
     for (const auto& e : entries) size += e.size() + 8;
@@ -117,6 +140,9 @@ std::string fullLogText(const std::vector<std::string>& entries) {
             } catch (const FormatError&) {
                 // Not a tag URI the binary can be made from: the entry stands alone.
             }
+        } else if (const std::string titled = titledFields(entries[i]); !titled.empty()) {
+            out.push_back('\t');
+            out.append(titled);
         }
     }
     return out;

@@ -25,8 +25,14 @@ std::vector<std::string> serialLogEntries(const AppSettings& settings, const std
                                           const std::optional<CombinedLabel>& combinedLabel);
 
 // "1\t<entry>\n2\t<entry>…", no line feed after the last line: what is copied and saved. An entry that
-// is an SGTIN-96 tag URI gets a second column, its 96-bit EPC binary as 24 hex digits ("…\t<hex>").
+// is an SGTIN-96 tag URI gets a second column, its 96-bit EPC binary as 24 hex digits ("…\t<hex>"); one
+// that carries AIs beyond a GTIN and serial gets them with their titles (`titledFields`).
 std::string fullLogText(const std::vector<std::string>& entries);
+
+// An element string's or Digital Link's AIs with their titles, "(01) GTIN 09506000134352 · (17) Expiry
+// date 2027-03-31 · …", when it carries more than a GTIN and serial; empty otherwise (and for other
+// entries), so that the log of such data reads as it always has.
+std::string titledFields(std::string_view entry);
 
 // One row of the on-screen lists: the number from 1, padded on the left with spaces to the width of
 // `count`, then ".  " and the entry.

@@ -1,38 +1,48 @@
 #include "core/model/data_source.h"
 
+#include <algorithm>
+
 #include "core/errors.h"
+#include "core/gs1/ai_table.h"
 #include "core/gs1/element_string.h"
 #include "core/gs1/gs1_rules.h"
 #include "core/gs1/gtin.h"
 #include "core/gs1/sgtin.h"
+#include "core/gs1/sscc.h"
 #include "core/model/app_settings.h"
 
 namespace kavelo {
 
 namespace {
 
-std::string gtinDigitalLink(const DataSourceInput& d, const std::string& gtin14) {
-    return Sgtin::trimDomain(d.digitalLinkDomain) + "/01/" + gtin14;
+std::string elementStringOf(const std::vector<AiField>& fields) {
+    std::string out;
+    for (const AiField& f : fields) out += "(" + f.ai + ")" + f.value;
+    return out;
 }
 
 std::string encodeProduct(const DataSourceInput& d, SgtinFormat format, const std::string& serial) {
-    if (!d.serialize) {
-        const std::string gtin14 = Gtin::normalize14(d.gtin);
-        // Without a serial there is no EPC tag URI, so the EPC formats fall back to the Digital Link.
-        return format == SgtinFormat::elementString ? "(01)" + gtin14 : gtinDigitalLink(d, gtin14);
+    const std::vector<AiField> fields = d.gs1Fields(serial);
+    const bool epc = format == SgtinFormat::sgtin96 || format == SgtinFormat::sgtin198;
+    // Without a serial there is no EPC tag URI of a product, so the EPC formats fall back to the
+    // Digital Link.
+    const bool hasTagUri = d.kind == DataSourceKind::sscc || d.serialize;
+    if (format == SgtinFormat::elementString) return elementStringOf(fields);
+    if (format == SgtinFormat::digitalLink || (epc && !hasTagUri))
+        return gs1::buildDigitalLink(d.digitalLinkDomain, fields);
+    // An EPC tag URI holds the key and serial only: the attributes stay out (the readout says so).
+    if (d.kind == DataSourceKind::sscc) {
+        const auto& filter = gs1::kSsccFilterValues[static_cast<std::size_t>(std::clamp(d.epcFilter, 0, 7))];
+        if (filter.reserved)
+            throw FormatError("EPC filter " + std::to_string(d.epcFilter) +
+                              " is reserved for an SSCC; choose 0 (All others), 2 (Full case for transport) or 6 "
+                              "(Unit load)");
+        return gs1::ssccEpcTagUri(fields.front().value, d.companyPrefixLength, d.epcFilter);
     }
     const Sgtin sgtin(d.gtin, serial);
-    switch (format) {
-        case SgtinFormat::elementString:
-            return sgtin.toElementString();
-        case SgtinFormat::digitalLink:
-            return sgtin.toDigitalLink(d.digitalLinkDomain);
-        case SgtinFormat::sgtin96:
-            return sgtin.toEpcTagUri(d.companyPrefixLength, SgtinScheme::sgtin96);
-        case SgtinFormat::sgtin198:
-            return sgtin.toEpcTagUri(d.companyPrefixLength, SgtinScheme::sgtin198);
-    }
-    return sgtin.toElementString();
+    return sgtin.toEpcTagUri(d.companyPrefixLength,
+                             format == SgtinFormat::sgtin96 ? SgtinScheme::sgtin96 : SgtinScheme::sgtin198,
+                             d.epcFilter);
 }
 
 // An EAN/UPC symbol holds a GTIN-13, -12 or -8, which is the GTIN-14 without its leading zeros. A
@@ -59,13 +69,71 @@ bool fitsRetailForm(const RetailForm& form, const std::string& gtin14) {
     return gtin14.compare(0, form.droppedZeros, std::string(form.droppedZeros, '0')) == 0;
 }
 
-// The payload this symbology gets from a GS1 product is an element string (when it forms at all).
+// The payload this symbology gets from GS1 data is an element string (when it forms at all).
 bool isElementStringForm(const DataSourceInput& d, Symbology symbology) {
-    return d.kind == DataSourceKind::sgtin &&
+    return d.isGs1() &&
            (symbology == Symbology::gs1_128 || (is2D(symbology) && d.sgtinFormat == SgtinFormat::elementString));
 }
 
 }  // namespace
+
+std::string DataSourceInput::ssccBody() const {
+    const auto refused = [this](const std::string& why) { return FormatError("AI 00 (SSCC) " + why, sscc); };
+    if (!Gtin::isAllDigits(sscc) || (sscc.size() != 17 && sscc.size() != 18))
+        throw refused("must be 17 digits (18 with its check digit); \"" + sscc + "\" is not");
+    const std::string body = sscc.substr(0, 17);
+    if (sscc.size() == 18) {
+        const int expected = Gtin::checkDigit(body);
+        if (sscc.back() - '0' != expected)
+            throw FormatError(
+                "AI 00 (SSCC): " + sscc + " has a wrong check digit; it should end in " + std::to_string(expected),
+                sscc);
+    }
+    return body;
+}
+
+std::string DataSourceInput::ssccOf(const std::string& body) const {
+    if (body.size() != 17 || !Gtin::isAllDigits(body))
+        throw FormatError("AI 00 (SSCC) must be 17 digits before its check digit; \"" + body + "\" is not", body);
+    // A run counts the serial reference; should it run out of digits, the next number would change the
+    // extension digit or the company prefix, which is someone else's SSCC.
+    const std::size_t fixed = 1 + static_cast<std::size_t>(std::clamp(companyPrefixLength, 0, 16));
+    const std::string own = ssccBody();
+    if (body.compare(0, fixed, own, 0, fixed) != 0)
+        throw FormatError("AI 00 (SSCC) " + body +
+                              ": the serial reference has run out of digits; counting on would "
+                              "change the company prefix",
+                          body);
+    return Gtin::withCheckDigit(body);
+}
+
+std::vector<AiField> DataSourceInput::gs1Fields(const std::optional<std::string>& serialOverride) const {
+    std::vector<AiField> out;
+    if (kind == DataSourceKind::sscc)
+        out.push_back({"00", ssccOf(serialOverride.value_or(ssccBody()))});
+    else
+        out.push_back({"01", Gtin::normalize14(gtin)});
+    // Fields of predefined length need no separator after them: they go first, the way GS1 recommends.
+    for (const AiField& f : attributes)
+        if (gs1::hasPredefinedLength(f.ai)) out.push_back(f);
+    for (const AiField& f : attributes)
+        if (!gs1::hasPredefinedLength(f.ai)) out.push_back(f);
+    if (kind == DataSourceKind::sgtin && serialize) {
+        const std::string s = serialOverride.value_or(serial);
+        if (s.empty()) throw FormatError("SGTIN serial must not be empty");
+        out.push_back({"21", s});
+    }
+    return out;
+}
+
+std::optional<std::string> DataSourceInput::tagUriLeavesOut() const {
+    const bool epc = sgtinFormat == SgtinFormat::sgtin96 || sgtinFormat == SgtinFormat::sgtin198;
+    if (!isGs1() || !epc || attributes.empty() || (kind == DataSourceKind::sgtin && !serialize)) return std::nullopt;
+    std::string names;
+    for (const AiField& f : attributes)
+        names += (names.empty() ? "" : ", ") + ("AI " + f.ai + " (" + gs1::aiTitle(f.ai) + ")");
+    return "An EPC tag URI holds the key and serial only; it leaves out " + names;
+}
 
 Resolution DataSourceInput::resolve() const {
     if (kind == DataSourceKind::rawText) {
@@ -73,7 +141,7 @@ Resolution DataSourceInput::resolve() const {
         return {rawText, std::nullopt};
     }
     try {
-        return {encodeProduct(*this, sgtinFormat, serial), std::nullopt};
+        return {encodeWith(), std::nullopt};
     } catch (const FormatError& e) {
         return {std::nullopt, e.what()};
     } catch (const ArgumentError& e) {
@@ -83,8 +151,9 @@ Resolution DataSourceInput::resolve() const {
 
 std::string DataSourceInput::encodeWith(std::optional<SgtinFormat> format,
                                         const std::optional<std::string>& serialOverride) const {
-    if (kind == DataSourceKind::sgtin) {
-        return encodeProduct(*this, format.value_or(sgtinFormat), serialOverride.value_or(serial));
+    if (isGs1()) {
+        const std::string own = kind == DataSourceKind::sscc ? ssccBody() : serial;
+        return encodeProduct(*this, format.value_or(sgtinFormat), serialOverride.value_or(own));
     }
     return serialOverride ? rawText + *serialOverride : rawText;
 }
@@ -92,13 +161,18 @@ std::string DataSourceInput::encodeWith(std::optional<SgtinFormat> format,
 std::optional<std::string> DataSourceInput::payloadFor(Symbology symbology,
                                                        const std::optional<std::string>& serialOverride) const {
     try {
-        if (kind != DataSourceKind::sgtin) {
+        if (!isGs1()) {
             auto payload = resolve().payload;
             if (!payload || !serialOverride) return payload;
             return encodeWith(std::nullopt, serialOverride);
         }
         if (is2D(symbology)) return encodeWith(std::nullopt, serialOverride);
         if (symbology == Symbology::gs1_128) return encodeWith(SgtinFormat::elementString, serialOverride);
+        if (kind == DataSourceKind::sscc) {
+            // Code 128 and Code 39 carry the SSCC's digits; EAN/UPC has no room for one.
+            if (retailForm(symbology)) return std::nullopt;
+            return ssccOf(serialOverride.value_or(ssccBody()));
+        }
         const std::string gtin14 = Gtin::normalize14(gtin);
         if (const RetailForm* form = retailForm(symbology)) {
             if (!fitsRetailForm(*form, gtin14)) return std::nullopt;
@@ -113,9 +187,11 @@ std::optional<std::string> DataSourceInput::payloadFor(Symbology symbology,
 }
 
 std::optional<std::string> DataSourceInput::carryError(Symbology symbology) const {
-    if (kind != DataSourceKind::sgtin) return std::nullopt;
+    if (!isGs1()) return std::nullopt;
     const RetailForm* form = retailForm(symbology);
     if (!form) return std::nullopt;
+    if (kind == DataSourceKind::sscc)
+        return std::string(label(symbology)) + " carries a GTIN, not an SSCC: use GS1-128 for a logistic unit";
     std::string gtin14;
     try {
         gtin14 = Gtin::normalize14(gtin);
@@ -133,9 +209,15 @@ std::vector<std::string> gs1PayloadProblems(std::string_view payload, Gs1Payload
             return {};
         case Gs1Payload::elementString: {
             const auto fields = splitElementString(payload, ElementStringLayout::product);
-            if (symbology == Symbology::gs1_128)
-                return gs1::elementStringProblems(fields, gs1::kGs1_128MaxDataChars, label(symbology));
-            return gs1::elementStringProblems(fields);
+            std::vector<std::string> out = gs1::aiSetProblems(fields);
+            if (symbology == Symbology::gs1_128) {
+                const std::size_t length = gs1::elementStringDataLength(fields);
+                if (length > gs1::kGs1_128MaxDataChars)
+                    out.push_back("A GS1-128 symbol holds at most " + std::to_string(gs1::kGs1_128MaxDataChars) +
+                                  " data characters (AIs and separators included); this element string needs " +
+                                  std::to_string(length));
+            }
+            return out;
         }
         case Gs1Payload::digitalLink:
             return gs1::digitalLinkProblems(payload);
@@ -144,16 +226,17 @@ std::vector<std::string> gs1PayloadProblems(std::string_view payload, Gs1Payload
 }
 
 Gs1Payload DataSourceInput::gs1PayloadKind(Symbology symbology) const {
-    if (kind != DataSourceKind::sgtin) return Gs1Payload::none;
+    if (!isGs1()) return Gs1Payload::none;
     if (isElementStringForm(*this, symbology)) return Gs1Payload::elementString;
     if (!is2D(symbology)) return Gs1Payload::none;
-    if (sgtinFormat == SgtinFormat::digitalLink || !serialize) return Gs1Payload::digitalLink;
+    if (sgtinFormat == SgtinFormat::digitalLink || (kind == DataSourceKind::sgtin && !serialize))
+        return Gs1Payload::digitalLink;
     return Gs1Payload::none;
 }
 
 std::vector<std::string> DataSourceInput::gs1Problems(Symbology symbology,
                                                       const std::optional<std::string>& serialOverride) const {
-    if (kind != DataSourceKind::sgtin) return {};
+    if (!isGs1()) return {};
     if (auto payload = payloadFor(symbology, serialOverride))
         return gs1PayloadProblems(*payload, gs1PayloadKind(symbology), symbology);
     if (carryError(symbology)) return {};  // not a GS1 rule: the symbology cannot take this GTIN at all
@@ -162,6 +245,8 @@ std::vector<std::string> DataSourceInput::gs1Problems(Symbology symbology,
         if (is2D(symbology) || symbology == Symbology::gs1_128)
             (void)encodeWith(is2D(symbology) ? std::nullopt : std::optional(SgtinFormat::elementString),
                              serialOverride);
+        else if (kind == DataSourceKind::sscc)
+            (void)ssccBody();
         else
             (void)Gtin::normalize14(gtin);
     } catch (const Error& e) {

@@ -77,7 +77,7 @@ LabelTexts labelTextsFor(const AppSettings& settings, const std::optional<std::s
     LabelTexts t = labelTexts(settings.data, serial);
     const Symbology oneD = settings.oneDSymbology;
     // A mode without a 1D symbol never asks its symbology to carry anything.
-    if (settings.data.kind != DataSourceKind::sgtin || oneD == Symbology::gs1_128 || !use1D(settings.mode)) return t;
+    if (!settings.data.isGs1() || oneD == Symbology::gs1_128 || !use1D(settings.mode)) return t;
     // Only GS1-128 carries an element string; the other linear symbologies get the GTIN form they can hold.
     if (auto p = settings.data.payloadFor(oneD, serial)) {
         t.oneD = std::move(*p);

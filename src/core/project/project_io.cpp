@@ -138,6 +138,14 @@ Json ProjectIo::toMap(const AppSettings& s, const LabelSpec* labelSpec) {
     data["gtinLength"] = s.data.gtinLength;
     data["serialize"] = s.data.serialize;
     data["rawText"] = s.data.rawText;
+    // Written only when they say something: a project that uses none of them saves as it always has.
+    const DataSourceInput plain;
+    if (s.data.kind == DataSourceKind::sscc || s.data.sscc != plain.sscc) data["sscc"] = s.data.sscc;
+    if (s.data.epcFilter != plain.epcFilter) data["epcFilter"] = s.data.epcFilter;
+    if (!s.data.attributes.empty()) {
+        Json& attributes = data["attributes"] = Json::array();
+        for (const AiField& f : s.data.attributes) attributes.push_back(Json{{"ai", f.ai}, {"value", f.value}});
+    }
 
     Json& print = map["print"] = Json::object();
     print["dpi"] = s.dpi;
@@ -227,6 +235,39 @@ Result<Json> ProjectIo::parse(const std::string& text) {
     return j;
 }
 
+namespace {
+
+// The further AIs, in their order. A missing list is empty (older files); an entry that is not an
+// object with a string "ai" of digits and a string "value" is dropped and named, the others kept.
+std::vector<AiField> readAttributes(const Json* list, std::vector<std::string>* replaced) {
+    std::vector<AiField> out;
+    if (!list || list->is_null()) return out;
+    const auto dropped = [replaced](const std::string& what) {
+        if (replaced) replaced->push_back("data.attributes " + what);
+    };
+    if (!list->is_array()) {
+        dropped("(not a list)");
+        return out;
+    }
+    // More AIs than any symbol holds are no data set anyone prints.
+    constexpr std::size_t kMaxAttributes = 64;
+    for (const Json& entry : *list) {
+        const Json* ai = entry.is_object() ? member(entry, "ai") : nullptr;
+        const Json* value = entry.is_object() ? member(entry, "value") : nullptr;
+        const bool digits = ai && ai->is_string() && !ai->get_ref<const std::string&>().empty() &&
+                            ai->get_ref<const std::string&>().size() <= 4 &&
+                            ai->get_ref<const std::string&>().find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || !value || !value->is_string() || out.size() >= kMaxAttributes) {
+            dropped("entry " + std::to_string(out.size() + 1));
+            continue;
+        }
+        out.push_back({ai->get<std::string>(), value->get<std::string>()});
+    }
+    return out;
+}
+
+}  // namespace
+
 AppSettings ProjectIo::fromMap(const Json& map, std::vector<std::string>* replaced) {
     if (!map.is_object()) throw ProjectError("the top level is not an object");
     const AppSettings defaults;
@@ -263,6 +304,13 @@ AppSettings ProjectIo::fromMap(const Json& map, std::vector<std::string>* replac
     d.digitalLinkDomain = read.string(data, "data", "digitalLinkDomain", defaultData.digitalLinkDomain);
     d.gtinLength = read.integer(data, "data", "gtinLength", defaultData.gtinLength);
     d.rawText = read.string(data, "data", "rawText", defaultData.rawText);
+    d.sscc = read.string(data, "data", "sscc", defaultData.sscc);
+    d.epcFilter = read.integer(data, "data", "epcFilter", defaultData.epcFilter);
+    if (d.epcFilter < 0 || d.epcFilter > 7) {
+        if (replaced) replaced->push_back("data.epcFilter " + std::to_string(d.epcFilter));
+        d.epcFilter = defaultData.epcFilter;
+    }
+    d.attributes = readAttributes(member(data, "attributes"), replaced);
     if (const Json* serialize = member(data, "serialize"); serialize && !serialize->is_null()) {
         if (!serialize->is_boolean())
             throw ProjectError(std::string("\"serialize\" must be true or false, not ") + serialize->type_name());

@@ -1,6 +1,7 @@
 #include "core/sizing/sizer.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/model/data_source.h"
 #include "core/sizing/dpi.h"
@@ -150,6 +151,15 @@ SizeResult Sizer::compute(const EncodeConfig& config) {
         auto problems = gs1PayloadProblems(config.data, Gs1Payload::elementString, config.symbology);
         r.warnings.insert(r.warnings.end(), std::make_move_iterator(problems.begin()),
                           std::make_move_iterator(problems.end()));
+    }
+    // The other GS1-128 limit beside its 48 data characters: the symbol's length, quiet zones included.
+    constexpr double kGs1_128MaxLengthMm = 165.10;
+    if (config.symbology == Symbology::gs1_128 && r.physical.widthMm > kGs1_128MaxLengthMm + 1e-9) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "A GS1-128 symbol may be at most 165.10 mm long with its quiet zones; this one is %.2f mm",
+                      r.physical.widthMm);
+        r.warnings.push_back(line);
     }
     return r;
 }

@@ -77,7 +77,7 @@ Readout comboReadout(const AppSettings& s, const std::optional<CombinedLabel>& l
     Readout r;
     if (!label) {
         // The label is built from the GTIN and the serial as a GS1-128 element string would be.
-        if (s.data.kind == DataSourceKind::sgtin) addWarnings(r.warnings, s.data.gs1Problems(Symbology::gs1_128));
+        if (s.data.isGs1()) addWarnings(r.warnings, s.data.gs1Problems(Symbology::gs1_128));
         return r;
     }
     r.outer = label->outer();
@@ -108,6 +108,8 @@ Readout singleReadout(const AppSettings& s, const std::optional<SizeResult>& siz
     if (!size->fits) r.warnings.push_back("Data does not fit this symbol.");
     r.warnings.insert(r.warnings.end(), size->warnings.begin(), size->warnings.end());
     addWarnings(r.warnings, s.data.gs1Problems(s.activeSymbology()));
+    if (is2D(s.activeSymbology()))
+        if (auto note = s.data.tagUriLeavesOut()) r.warnings.push_back(*note);
     return r;
 }
 
