@@ -30,9 +30,9 @@ TEST(CliGs1, LogRefusesARunThatLeavesItsEncoding) {
          "Item 1 of 2 (serial 07): SGTIN-96 serial must be digits with no leading zero"},
         {"AI 21 grows past 20 characters",
          project(R"({"mode":"oneDSerial","oneDSymbology":"gs1_128"})", R"({"serial":"SSSSSSSSSSSSSSSSSS99"})", 2),
-         "Item 2 of 2 (serial SSSSSSSSSSSSSSSSSS100): AI 21 (serial) must hold 1 to 20 characters"},
+         "Item 2 of 2 (serial SSSSSSSSSSSSSSSSSS100): AI 21 (Serial number) must hold 1 to 20 characters"},
         {"Digital Link serial outside set 82", project(R"({"mode":"twoDSerial"})", R"({"serial":"a b1"})", 2),
-         "Item 1 of 2 (serial a b1): Digital Link: AI 21 (serial) may only hold GS1 character set 82"},
+         "Item 1 of 2 (serial a b1): Digital Link: AI 21 (Serial number): a space is not in GS1 character set 82"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,14 +87,8 @@ std::optional<BatchParams> paramsFor(const AppSettings& s) {
     p.count = std::clamp(isSheetOfCopies(s.mode) ? s.batchCopies : s.batchCount, 1, kMaxItems);
     // An SSCC run counts the serial reference at the end of the SSCC's 17 digits; each item's check digit
     // is its own.
-    std::string first = data.serial;
-    if (data.kind == DataSourceKind::sscc) {
-        try {
-            first = data.ssccBody();
-        } catch (const Error&) {
-            return std::nullopt;  // the readout names what is wrong with the SSCC
-        }
-    }
+    // An SSCC the rules refuse refuses the run, with its reason.
+    const std::string first = data.kind == DataSourceKind::sscc ? data.ssccBody() : data.serial;
     SerialSplit split = splitSerial(first);
     p.start = split.start;
     p.padWidth = split.padWidth;

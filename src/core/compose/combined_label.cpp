@@ -13,6 +13,14 @@ CombinedLabel CombinedLabel::fromSgtin(const Sgtin& sgtin, const std::string& di
                                        Symbology twoDSymbology, QrEcLevel ecLevel, double dpi, double xDimensionMm,
                                        double barHeightMm, double logoSideMm, LabelArrangement arrangement,
                                        double gapMm, double paddingMm) {
+    return fromForms(sgtin.toElementString(), sgtin.toDigitalLink(digitalLinkDomain), twoDSymbology, ecLevel, dpi,
+                     xDimensionMm, barHeightMm, logoSideMm, arrangement, gapMm, paddingMm);
+}
+
+CombinedLabel CombinedLabel::fromForms(std::string elementString, std::string digitalLink, Symbology twoDSymbology,
+                                       QrEcLevel ecLevel, double dpi, double xDimensionMm, double barHeightMm,
+                                       double logoSideMm, LabelArrangement arrangement, double gapMm,
+                                       double paddingMm) {
     // The label keeps its own logo budget (the default), whatever the workspace's logo setting.
     PrintFields print;
     print.ecLevel = ecLevel;
@@ -21,9 +29,8 @@ CombinedLabel CombinedLabel::fromSgtin(const Sgtin& sgtin, const std::string& di
     print.barHeightMm = barHeightMm;
     print.logoSideMm = logoSideMm;
     CombinedLabel label;
-    label.oneD = EncodeConfig::of(Symbology::gs1_128, sgtin.toElementString(), true, print, PrintUse::ownKind);
-    label.twoD =
-        EncodeConfig::of(twoDSymbology, sgtin.toDigitalLink(digitalLinkDomain), false, print, PrintUse::ownKind);
+    label.oneD = EncodeConfig::of(Symbology::gs1_128, std::move(elementString), true, print, PrintUse::ownKind);
+    label.twoD = EncodeConfig::of(twoDSymbology, std::move(digitalLink), false, print, PrintUse::ownKind);
     label.oneDSize = Sizer::compute(label.oneD);
     label.twoDSize = Sizer::compute(label.twoD);
     label.arrangement = arrangement;
@@ -75,11 +82,21 @@ std::vector<std::string> CombinedLabel::warnings() const {
 std::optional<CombinedLabel> CombinedLabel::forSettings(const AppSettings& settings) {
     if (settings.mode != AppMode::combo) return std::nullopt;
     try {
-        const Sgtin sgtin(settings.data.gtin, settings.data.serial);
-        return fromSgtin(sgtin, settings.data.digitalLinkDomain, settings.twoDSymbology, settings.ecLevel,
-                         settings.safeDpi(), settings.safeXDimensionMm(), settings.safeBarHeightMm(),
-                         settings.safeLogoSideMm(), settings.arrangement, settings.safeLabelGapMm(),
-                         settings.safeLabelPaddingMm());
+        // The label pairs the GS1-128 element string with the Digital Link of the same identity: a product
+        // always with its serial, a logistic unit with its SSCC, and the attributes in both.
+        DataSourceInput data = settings.data;
+        if (data.kind == DataSourceKind::rawText) {
+            data.kind = DataSourceKind::sgtin;
+            data.attributes.clear();
+        }
+        if (data.kind == DataSourceKind::sgtin) {
+            (void)Sgtin(data.gtin, data.serial);  // the label needs a serial: without one there is none
+            data.serialize = true;
+        }
+        return fromForms(data.encodeWith(SgtinFormat::elementString), data.encodeWith(SgtinFormat::digitalLink),
+                         settings.twoDSymbology, settings.ecLevel, settings.safeDpi(), settings.safeXDimensionMm(),
+                         settings.safeBarHeightMm(), settings.safeLogoSideMm(), settings.arrangement,
+                         settings.safeLabelGapMm(), settings.safeLabelPaddingMm());
     } catch (const FormatError&) {
         return std::nullopt;
     } catch (const ArgumentError&) {

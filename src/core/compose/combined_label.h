@@ -51,6 +51,11 @@ struct CombinedLabel {
     std::vector<std::string> warnings() const;
 
     // The derived value: none outside the combo mode or when the product does not form an SGTIN.
+    // The same from the two forms of one identity: the element string the GS1-128 carries and the
+    // Digital Link the 2D symbol carries.
+    static CombinedLabel fromForms(std::string elementString, std::string digitalLink, Symbology twoDSymbology,
+                                   QrEcLevel ecLevel, double dpi, double xDimensionMm, double barHeightMm,
+                                   double logoSideMm, LabelArrangement arrangement, double gapMm, double paddingMm);
     static std::optional<CombinedLabel> forSettings(const AppSettings& settings);
 };
 
