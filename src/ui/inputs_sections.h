@@ -25,6 +25,7 @@ class StoreBridge;
 
 namespace inputs {
 
+class AiRowsEditor;
 class PaddedButton;
 class PayloadBox;
 
@@ -78,8 +79,15 @@ public:
 
 private:
     void syncGtinActions(const DataSourceInput& d);
+    void syncSscc(const DataSourceInput& d);
+    void syncAttributes(const DataSourceInput& d);
+    void syncPreset(const AppSettings& s);
     void chooseResolver(int index);
+    void choosePreset(int index);
 
+    QComboBox* preset_;
+    QLabel* presetLine_;
+    int presetShown_ = -1;  // the preset whose line shows, while what it set still holds
     QComboBox* kind_;
     QComboBox* gtinLength_;
     LabeledField* gtinLengthField_;
@@ -90,12 +98,22 @@ private:
     QPushButton* fix_;
     QLabel* hint_;
     QString fixedGtin_;  // what "Fix check digit" stores
+    PlainTextField* sscc_;
+    LabeledField* ssccField_;
+    QWidget* ssccActions_;
+    QPushButton* ssccFix_;
+    QLabel* ssccHint_;
+    QString fixedSscc_;  // what the SSCC's "Fix check digit" stores
     PlainTextField* serial_;
     LabeledField* serialField_;
+    AiRowsEditor* attributes_;
+    LabeledField* attributesField_;
     QComboBox* format_;
     LabeledField* formatField_;
     NumberField* prefix_;
     LabeledField* prefixField_;
+    QComboBox* epcFilter_;
+    LabeledField* epcFilterField_;
     QComboBox* resolver_;
     LabeledField* resolverField_;
     PlainTextField* domain_;

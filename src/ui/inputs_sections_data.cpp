@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <array>
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/gs1/ai_table.h"
 #include "core/gs1/gtin.h"
 #include "core/gs1/sgtin.h"
+#include "core/gs1/sscc.h"
+#include "core/model/use_presets.h"
+#include "ui/ai_rows_editor.h"
 #include "ui/controls/labeled_field.h"
 #include "ui/controls/number_field.h"
 #include "ui/controls/plain_text_field.h"
@@ -75,7 +80,9 @@ Items modeItems(bool withSerialModes) {
 // and the stored one stays while it alone does not resolve, so that its error is not hidden.
 std::vector<SgtinFormat> carriedFormats(const DataSourceInput& d, Symbology symbology) {
     std::vector<SgtinFormat> formats{SgtinFormat::elementString, SgtinFormat::digitalLink};
-    if (d.serialize) formats.insert(formats.end(), {SgtinFormat::sgtin96, SgtinFormat::sgtin198});
+    // EPC tag URIs name a serialized trade item; a logistic unit is carried as "(00)…" or "…/00/…".
+    if (d.serialize && d.kind == DataSourceKind::sgtin)
+        formats.insert(formats.end(), {SgtinFormat::sgtin96, SgtinFormat::sgtin198});
     std::vector<SgtinFormat> carried;
     bool resolves = false;
     for (SgtinFormat f : formats) {
@@ -167,14 +174,62 @@ void WorkspaceSection::sync(const AppSettings& s) {
 // --- Data -------------------------------------------------------------------------------------------
 
 DataSection::DataSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("Data"), bridge) {
+    preset_ = popup(QStringLiteral("data.preset"));
+    {
+        Items items{{-1, QStringLiteral("Choose a use\u2026")}};
+        for (const UsePresetInfo& p : kUsePresets) items.push_back({asInt(p.value), qs(p.label)});
+        setItems(preset_, items);
+    }
+    preset_->setToolTip(QStringLiteral(
+        "Sets the AIs, symbology, format, size table and X-dimension a use asks for, as one step. Every field "
+        "stays open to change afterwards."));
+    connect(preset_, &QComboBox::activated, this, [this](int index) { choosePreset(index); });
+    addWidget(labeled(QStringLiteral("Use for"), preset_));
+    presetLine_ = helpText({});
+    presetLine_->setObjectName(QStringLiteral("data.preset.line"));
+    presetLine_->setContentsMargins(0, 0, 0, 12);
+    presetLine_->hide();
+    addWidget(presetLine_);
+
     kind_ = popup(QStringLiteral("data.kind"));
-    setItems(kind_, {{asInt(DataSourceKind::sgtin), QStringLiteral("GS1")},
-                     {asInt(DataSourceKind::rawText), QStringLiteral("Free text")}});
+    setItems(kind_, {{asInt(DataSourceKind::sgtin), qs(label(DataSourceKind::sgtin))},
+                     {asInt(DataSourceKind::sscc), qs(label(DataSourceKind::sscc))},
+                     {asInt(DataSourceKind::rawText), qs(label(DataSourceKind::rawText))}});
     connect(kind_, &QComboBox::activated, this, [this](int index) {
         const auto kind = static_cast<DataSourceKind>(kind_->itemData(index).toInt());
         editData(QStringLiteral("data.kind"), [kind](DataSourceInput& d) { d.kind = kind; });
     });
     addWidget(labeled(QStringLiteral("Data source"), kind_));
+
+    sscc_ = textField(QStringLiteral("data.sscc"));
+    sscc_->setPlaceholderText(QStringLiteral("17 digits, or 18 with the check digit"));
+    sscc_->setValidToolTip(QStringLiteral(
+        "Serial Shipping Container Code: extension digit, company prefix and serial reference (17 digits); the "
+        "check digit is added when it is left out."));
+    connect(sscc_, &PlainTextField::edited, this, [this](const QString& text) {
+        editData(QStringLiteral("data.sscc"), [sscc = text.toStdString()](DataSourceInput& d) { d.sscc = sscc; });
+    });
+    ssccField_ = labeled(QStringLiteral("SSCC"), sscc_);
+    addWidget(ssccField_);
+    ssccActions_ = new QWidget;
+    ssccActions_->setObjectName(QStringLiteral("data.sscc.actions"));
+    {
+        auto* actions = new FlowLayout(ssccActions_);
+        actions->setContentsMargins(0, 0, 0, 12);
+        ssccFix_ = new PaddedButton(QStringLiteral("Fix check digit"), QStringLiteral("data.sscc.fix"));
+        connect(ssccFix_, &QPushButton::clicked, this, [this] {
+            if (fixedSscc_.isEmpty()) return;
+            editData(QStringLiteral("data.sscc.fix"),
+                     [sscc = fixedSscc_.toStdString()](DataSourceInput& d) { d.sscc = sscc; });
+        });
+        actions->addWidget(ssccFix_);
+        ssccHint_ = new QLabel;
+        ssccHint_->setObjectName(QStringLiteral("data.sscc.hint"));
+        ssccHint_->setTextFormat(Qt::PlainText);
+        ssccHint_->setWordWrap(true);
+        actions->addWidget(ssccHint_);
+    }
+    addWidget(ssccActions_);
 
     gtinLength_ = popup(QStringLiteral("data.gtinLength"));
     {
@@ -236,6 +291,14 @@ DataSection::DataSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("
     serialField_ = labeled(QStringLiteral("Serial"), serial_);
     addWidget(serialField_);
 
+    attributes_ = new AiRowsEditor;
+    attributes_->onEdit = [this](const QString& key, const AiRowsEditor::Change& change) {
+        editData(key, [&change](DataSourceInput& d) { change(d.attributes); });
+    };
+    attributes_->onStepEnd = [this] { bridge_.closeStep(); };
+    attributesField_ = labeled(QStringLiteral("Further AIs"), attributes_);
+    addWidget(attributesField_);
+
     format_ = popup(QStringLiteral("data.sgtinFormat"));
     connect(format_, &QComboBox::activated, this, [this](int index) {
         const auto format = static_cast<SgtinFormat>(format_->itemData(index).toInt());
@@ -253,6 +316,21 @@ DataSection::DataSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("
     });
     prefixField_ = labeled(QStringLiteral("Company prefix length"), prefix_);
     addWidget(prefixField_);
+
+    epcFilter_ = popup(QStringLiteral("data.epcFilter"));
+    {
+        Items items;
+        for (const EpcFilterInfo& f : kSgtinFilterValues)
+            items.push_back({f.value, QStringLiteral("%1 \u00b7 %2").arg(f.value).arg(qs(f.label))});
+        setItems(epcFilter_, items);
+    }
+    epcFilter_->setToolTip(QStringLiteral("What the tag is on, for readers that sort tags by it."));
+    connect(epcFilter_, &QComboBox::activated, this, [this](int index) {
+        const int filter = epcFilter_->itemData(index).toInt();
+        editData(QStringLiteral("data.epcFilter"), [filter](DataSourceInput& d) { d.epcFilter = filter; });
+    });
+    epcFilterField_ = labeled(QStringLiteral("EPC filter"), epcFilter_);
+    addWidget(epcFilterField_);
 
     resolver_ = popup(QStringLiteral("data.resolver"));
     {
@@ -337,10 +415,113 @@ void DataSection::syncGtinActions(const DataSourceInput& d) {
     hint_->show();
 }
 
+void DataSection::choosePreset(int index) {
+    const int value = preset_->itemData(index).toInt();
+    if (value < 0) return;
+    const auto preset = static_cast<UsePreset>(value);
+    bridge_.closeStep();
+    edit(QStringLiteral("data.preset"), [preset](AppSettings& s) { applyPreset(s, preset); });
+    bridge_.closeStep();
+    presetShown_ = value;
+    syncPreset(bridge_.settings());
+    // The first AI left to fill takes the focus, so the values can be typed straight away.
+    const std::vector<AiField>& fields = bridge_.settings().data.attributes;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i].value.empty()) continue;
+        if (auto* value = attributes_->findChild<QLineEdit*>(QStringLiteral("data.ai.%1.value").arg(i)))
+            value->setFocus(Qt::OtherFocusReason);
+        break;
+    }
+}
+
+void DataSection::syncPreset(const AppSettings& s) {
+    // The line says what the preset set while that still holds; once the kind, the size table or the
+    // X-dimension is changed by hand it would no longer be true, and the choice goes back to none.
+    bool holds = presetShown_ >= 0;
+    if (holds) {
+        const UsePresetPlan plan = presetPlan(static_cast<UsePreset>(presetShown_));
+        holds = s.data.kind == plan.kind && s.application == plan.application && s.xDimensionMm == plan.xDimensionMm;
+    }
+    if (!holds) presetShown_ = -1;
+    showValue(preset_, presetShown_);
+    const QString line = holds ? qs(presetSummary(static_cast<UsePreset>(presetShown_))) : QString();
+    if (presetLine_->text() != line) presetLine_->setText(line);
+    setTextColor(presetLine_, theme::secondaryText());
+    presetLine_->setVisible(holds);
+}
+
+void DataSection::syncSscc(const DataSourceInput& d) {
+    // Framed red with the identifier's own reason while the SSCC cannot be used; 17 digits get their
+    // check digit added when encoded, and a wrong one is offered put right.
+    const std::string typed = d.sscc;
+    QString problem, hint;
+    QColor hintColour = theme::ok();
+    fixedSscc_.clear();
+    try {
+        const std::string full = gs1::ssccWithCheckDigit(typed);
+        const QString t = QString::fromStdString(typed).trimmed();
+        if (t.size() == 17) {
+            hint = QStringLiteral("check digit %1 added").arg(full.back());
+            hintColour = theme::secondaryText();
+        } else if (auto why = gs1::ssccProblem(t.toStdString())) {
+            problem = QString::fromStdString(*why);
+            fixedSscc_ = QString::fromStdString(full);
+            hint = QStringLiteral("check digit should be %1").arg(full.back());
+            hintColour = theme::error();
+        } else {
+            hint = QStringLiteral("\u2713 check digit valid");
+        }
+    } catch (const Error& e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    sscc_->setInvalid(!problem.isEmpty(), problem);
+    ssccFix_->setVisible(!fixedSscc_.isEmpty());
+    ssccHint_->setText(hint);
+    setTextColor(ssccHint_, hintColour);
+    ssccHint_->setVisible(!hint.isEmpty());
+    ssccActions_->setVisible(!hint.isEmpty());
+}
+
+void DataSection::syncAttributes(const DataSourceInput& d) {
+    const bool sscc = d.kind == DataSourceKind::sscc;
+    const QStringList own =
+        sscc ? QStringList{QStringLiteral("00")} : QStringList{QStringLiteral("01"), QStringLiteral("21")};
+    // The rules the whole set breaks (an AI twice, one that needs another), checked with the identifier's
+    // own fields beside the rows; each value's own rule is shown at its row or at the identifier.
+    std::vector<AiField> all;
+    if (sscc) {
+        all.push_back({"00", d.sscc});
+    } else {
+        all.push_back({"01", d.gtin});
+    }
+    all.insert(all.end(), d.attributes.begin(), d.attributes.end());
+    if (!sscc && d.serialize) all.push_back({"21", d.serial});
+    std::vector<std::string> valueProblems;
+    for (const AiField& f : all)
+        if (auto p = gs1::aiValueProblem(f.ai, f.value)) valueProblems.push_back(*p);
+    QStringList setProblems;
+    for (const std::string& p : gs1::aiSetProblems(all)) {
+        if (std::find(valueProblems.begin(), valueProblems.end(), p) != valueProblems.end()) continue;
+        if (!setProblems.contains(qs(p))) setProblems << qs(p);
+    }
+    attributes_->sync(d.attributes, own, setProblems);
+}
+
 void DataSection::sync(const AppSettings& s) {
     const DataSourceInput& d = s.data;
     const bool gs1 = d.kind == DataSourceKind::sgtin;
+    const bool sscc = d.kind == DataSourceKind::sscc;
+    const bool gs1Data = gs1 || sscc;
     showValue(kind_, asInt(d.kind));
+    syncPreset(s);
+
+    ssccField_->setVisible(sscc);
+    if (sscc) {
+        sscc_->setStoredText(QString::fromStdString(d.sscc));
+        syncSscc(d);
+    } else {
+        ssccActions_->setVisible(false);
+    }
 
     gtinLengthField_->setVisible(gs1);
     gtinField_->setVisible(gs1);
@@ -356,9 +537,12 @@ void DataSection::sync(const AppSettings& s) {
     serialField_->setVisible(serialShown);
     if (serialShown) serial_->setStoredText(QString::fromStdString(d.serial));
 
+    attributesField_->setVisible(gs1Data);
+    if (gs1Data) syncAttributes(d);
+
     // A combined label or the designer encodes both formats, so there is nothing to choose; a single
     // symbol offers the formats it can carry, and none when it carries the bare GTIN.
-    const bool single = gs1 && !isCombo(s.mode) && !s.labelOn;
+    const bool single = gs1Data && !isCombo(s.mode) && !s.labelOn;
     const std::vector<SgtinFormat> formats =
         single ? carriedFormats(d, use2D(s.mode) ? s.twoDSymbology : s.oneDSymbology) : std::vector<SgtinFormat>{};
     const bool formatShown = !formats.empty();
@@ -371,13 +555,17 @@ void DataSection::sync(const AppSettings& s) {
         showValue(format_, asInt(format));
     }
 
+    // The company prefix splits an EPC's identifier, and an SSCC's prefix from its serial reference.
     const bool epc = format == SgtinFormat::sgtin96 || format == SgtinFormat::sgtin198;
-    const bool prefixShown = formatShown && d.serialize && epc;
+    const bool prefixShown = (formatShown && gs1 && d.serialize && epc) || sscc;
     prefixField_->setVisible(prefixShown);
     if (prefixShown) prefix_->setValue(d.companyPrefixLength);
+    const bool filterShown = formatShown && gs1 && d.serialize && epc;
+    epcFilterField_->setVisible(filterShown);
+    if (filterShown) showValue(epcFilter_, d.epcFilter);
 
     const bool digitalLink =
-        gs1 && (isCombo(s.mode) || s.labelOn || (formatShown && format == SgtinFormat::digitalLink));
+        gs1Data && (isCombo(s.mode) || s.labelOn || (formatShown && format == SgtinFormat::digitalLink));
     resolverField_->setVisible(digitalLink);
     domainField_->setVisible(digitalLink);
     if (digitalLink) {
@@ -385,8 +573,8 @@ void DataSection::sync(const AppSettings& s) {
         domain_->setStoredText(QString::fromStdString(d.digitalLinkDomain));
     }
 
-    rawTextField_->setVisible(!gs1);
-    if (!gs1) {
+    rawTextField_->setVisible(!gs1Data);
+    if (!gs1Data) {
         const QString caption =
             isSerialized(s.mode) ? QStringLiteral("Text (serial appended)") : QStringLiteral("Text");
         if (rawTextField_->label() != caption) rawTextField_->setLabel(caption);

@@ -20,8 +20,10 @@ std::size_t optionalBytes(const std::optional<std::string>& s) {
 }
 std::size_t recordBytes(const AppSettings& s) {
     const DataSourceInput& d = s.data;
-    return kRecordOverhead + sizeof(AppSettings) + d.rawText.size() + d.gtin.size() + d.serial.size() +
-           d.digitalLinkDomain.size() + optionalBytes(s.logoImagePath);
+    std::size_t bytes = kRecordOverhead + sizeof(AppSettings) + d.rawText.size() + d.gtin.size() + d.serial.size() +
+                        d.digitalLinkDomain.size() + d.sscc.size() + optionalBytes(s.logoImagePath);
+    for (const AiField& f : d.attributes) bytes += sizeof(AiField) + f.ai.size() + f.value.size();
+    return bytes;
 }
 std::size_t recordBytes(const LabelSpec& l) {
     std::size_t bytes = kRecordOverhead + sizeof(LabelSpec) + l.title.size() + optionalBytes(l.bgImagePath);
@@ -143,6 +145,10 @@ constexpr EditName kEditNames[] = {
     {"data.resolver", "Change resolver"},
     {"data.digitalLinkDomain", "Change Digital Link domain"},
     {"data.rawText", "Change text"},
+    {"data.sscc", "Change SSCC"},
+    {"data.sscc.fix", "Fix check digit"},
+    {"data.epcFilter", "Change EPC filter"},
+    {"data.preset", "Apply preset"},
     {"twoDSymbology", "Change 2D symbology"},
     {"oneDSymbology", "Change 1D symbology"},
     {"ecLevel", "Change error correction"},
@@ -253,6 +259,17 @@ StoreBridge::~StoreBridge() {
 
 QString StoreBridge::editName(const QString& editKey) {
     if (const char* name = nameOf(editKey)) return QString::fromLatin1(name);
+    // "data.ai.<verb>.<ai>[.<row>]": an edit of one further AI, named with the AI ("Change AI 17").
+    if (editKey.startsWith(QLatin1String("data.ai."))) {
+        const QStringList parts = editKey.split(u'.');
+        static const QHash<QString, QString> verbs{{QStringLiteral("add"), QStringLiteral("Add AI %1")},
+                                                   {QStringLiteral("change"), QStringLiteral("Change AI %1")},
+                                                   {QStringLiteral("date"), QStringLiteral("Change AI %1")},
+                                                   {QStringLiteral("choose"), QStringLiteral("Choose AI %1")},
+                                                   {QStringLiteral("move"), QStringLiteral("Move AI %1")},
+                                                   {QStringLiteral("remove"), QStringLiteral("Remove AI %1")}};
+        if (parts.size() >= 4 && verbs.contains(parts[2])) return verbs.value(parts[2]).arg(parts[3]);
+    }
     // "label.<verb>.<element>"
     const qsizetype dot = editKey.lastIndexOf(u'.');
     if (editKey.startsWith(QLatin1String("label.")) && dot > 6) {
