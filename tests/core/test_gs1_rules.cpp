@@ -108,8 +108,8 @@ TEST(Gs1Rules, DigitalLinkPath) {
         {dl + "/21/A\"B", "'\"' may not stand in a URI"},
         {dl + "/21/A B", "U+0020 may not stand in a URI"},
         {dl + "/21/caf\xC3\xA9", "U+00E9 may not stand in a URI"},
-        {"https://id.gs1.org/01/80614141123458/21/a%2", "percent-escape"},
-        {dl + "?17=27%G1", "percent-escape"},
+        {"https://id.gs1.org/01/80614141123458/21/a%2", "\"%2\" is a broken percent-escape"},
+        {dl + "?17=27%G1", "\"%G1\" is a broken percent-escape"},
         {"https:///01/80614141123458", "domain"},
         // Path: key, values, qualifiers and their order.
         {"https://id.gs1.org/01/80614141123459/21/6789",
@@ -154,8 +154,13 @@ TEST(Gs1Rules, DigitalLinkPath) {
             for (const std::string& line : p) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         }
     }
-    // An SSCC link's batch of contents is a query attribute, not a qualifier.
-    EXPECT_TRUE(gs1::digitalLinkProblems("https://id.gs1.org/00/106141412345678908?10=LOT42").empty());
+    // An SSCC link's batch of contents is a query attribute, not a qualifier, and needs the contents'
+    // GTIN (AI 02) beside it, as any AI's requisites.
+    const std::string sscc = "https://id.gs1.org/00/106141412345678908";
+    EXPECT_TRUE(gs1::digitalLinkProblems(sscc + "?02=09506000134352&37=12&10=LOT42").empty());
+    EXPECT_TRUE(mentions(gs1::digitalLinkProblems(sscc + "?10=LOT42"),
+                         "Digital Link: AI 10 (Batch or lot number) requires AI 01 (GTIN)"));
+    EXPECT_TRUE(mentions(gs1::digitalLinkProblems(sscc + "?01=09506000134352"), "AI 01 (GTIN) is a key"));
 }
 
 TEST(Gs1Rules, DigitalLinkFieldsAreKeyQualifiersThenAttributes) {

@@ -226,9 +226,14 @@ std::optional<std::string> uriCharacterProblem(std::string_view url) {
             const bool escape = i + 2 < cps.size() && cps[i + 1] < 0x80 && cps[i + 2] < 0x80 &&
                                 hexValue(static_cast<char>(cps[i + 1])) >= 0 &&
                                 hexValue(static_cast<char>(cps[i + 2])) >= 0;
-            if (!escape)
-                return "Digital Link: a '%' must start an escape of two hex digits (%25 for the sign itself); \"" +
-                       std::string(url) + "\" has a broken percent-escape";
+            if (!escape) {
+                // The escape as written, as far as it can be shown on one line.
+                std::string written = "%";
+                for (std::size_t k = i + 1; k < cps.size() && k <= i + 2 && cps[k] > 0x20 && cps[k] < 0x7F; ++k)
+                    written += static_cast<char>(cps[k]);
+                return "Digital Link: \"" + written +
+                       "\" is a broken percent-escape; a '%' starts two hex digits (%25 for the sign itself)";
+            }
             i += 2;
             continue;
         }
@@ -338,11 +343,24 @@ std::vector<std::string> digitalLinkProblems(std::string_view url) {
         }
         if (!q.key) lastQualifier = ai;
     }
-    for (const auto& [ai, raw] : parts.pairs) {
-        const std::optional<std::string> value = percentDecoded(raw, false);
-        if (!value) continue;  // the broken escape is already named
-        if (auto p = aiValueProblem(ai, *value)) out.push_back("Digital Link: " + *p);
-    }
+    // The fields the link carries, each AI once, for the rules between AIs; the value problems already
+    // named are not named again.
+    std::vector<AiField> fields;
+    std::vector<std::string> valueProblems;
+    const auto judge = [&](std::string_view ai, const std::optional<std::string>& value, bool attribute) {
+        if (!value) return;  // the broken escape is already named
+        const std::optional<AiSpec> spec = findAi(ai);
+        const bool carried =
+            spec && (!attribute || (spec->dlRole != DlRole::primaryKey && spec->dlRole != DlRole::none));
+        const std::optional<std::string> p = attribute ? attributeProblem(ai, *value) : aiValueProblem(ai, *value);
+        if (p) {
+            out.push_back("Digital Link: " + *p);
+            valueProblems.push_back(*p);
+        }
+        if (carried && std::none_of(fields.begin(), fields.end(), [ai](const AiField& f) { return f.ai == ai; }))
+            fields.push_back({std::string(ai), *value});
+    };
+    for (const auto& [ai, raw] : parts.pairs) judge(ai, percentDecoded(raw, false), false);
     // The query: each all-numeric key is an AI attribute; every other parameter is the link's own.
     for (const QueryParam& param : parts.query) {
         if (!text::isAsciiDigits(param.key)) continue;
@@ -360,10 +378,12 @@ std::vector<std::string> digitalLinkProblems(std::string_view url) {
             out.push_back("Digital Link: " + named(ai) + " has no value in the query");
             continue;
         }
-        const std::optional<std::string> value = percentDecoded(*param.value, true);
-        if (!value) continue;
-        if (auto p = attributeProblem(ai, *value)) out.push_back("Digital Link: " + *p);
+        judge(ai, percentDecoded(*param.value, true), true);
     }
+    // What each AI requires beside it or keeps away ("AI 10 (Batch or lot number) requires AI 01 (GTIN)").
+    for (const std::string& line : aiSetProblems(fields))
+        if (std::find(valueProblems.begin(), valueProblems.end(), line) == valueProblems.end())
+            out.push_back("Digital Link: " + line);
     return out;
 }
 
