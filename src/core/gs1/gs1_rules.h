@@ -43,8 +43,9 @@ std::vector<std::string> elementStringProblems(const std::vector<AiField>& field
 // ("Digital Link: AI 10 (Batch or lot number) must hold 1 to 20 characters; …"): the scheme (http or
 // https, all lower or all upper case), characters RFC 3986 does not allow in a URI or a broken
 // percent-escape, the path's key and qualifiers and their order, each percent-decoded value against its
-// AI's rule, and each all-numeric query key as an AI with a valid value, given once and not belonging in
-// the path. Other query parameters are the link's own business and pass.
+// AI's rule (the AI table), each all-numeric query key as an AI with a valid value, given once and not
+// belonging in the path, and what the AIs require beside them or exclude. Other query parameters are
+// the link's own business and pass. Keys other than 01 and 00 (a GLN's 414, …) are not read.
 std::vector<std::string> digitalLinkProblems(std::string_view url);
 
 // The AI fields a Digital Link carries, values percent-decoded: the key, its qualifiers in path order,
