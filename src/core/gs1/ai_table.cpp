@@ -37,13 +37,14 @@ struct Row {
     int qualifierOrder = 0;
 };
 
-// The keys and what the trade item and logistic unit rules ask for, in GS1's words: the format and the
-// checks from the General Specifications' AI table, the pairings (req=, ex=) and Digital Link roles
-// (dlpkey, the "?" attribute flag) from the Barcode Syntax Dictionary.
+// The requisites most AIs share: a trade item's key (GTIN, contained GTIN, ITIP, contained ITIP), with
+// the made-to-order GTIN for batch and dates.
 constexpr std::string_view kTradeItem = "01,02,8006,8026";
 constexpr std::string_view kTradeItemMto = "01,02,03,8006,8026";
 constexpr std::string_view kGtinOrContent = "01,02";
 
+// Format and checks as the General Specifications' AI table gives them; pairings (req=, ex=) and
+// Digital Link roles (dlpkey, the "?" attribute flag) as GS1's Barcode Syntax Dictionary gives them.
 constexpr std::array kRows{
     Row{"00", "SSCC", numeric, 18, 18, checkDigit, "", "", primaryKey},
     Row{"01", "GTIN", numeric, 14, 14, checkDigit, "", "255,37", primaryKey},
