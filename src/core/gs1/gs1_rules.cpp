@@ -218,10 +218,19 @@ LinkParts splitLink(std::string_view url) {
 }
 
 // The first character RFC 3986 keeps out of a URI, or the first broken percent-escape.
+// Brackets belong to an IP literal in the host only, and a fragment holds no second '#'.
 std::optional<std::string> uriCharacterProblem(std::string_view url) {
     const std::u32string cps = text::toCodePoints(url);
+    const std::size_t schemeEnd = cps.find(U"://");
+    const std::size_t hostEnd = cps.find_first_of(U"/?#", schemeEnd == std::u32string::npos ? 0 : schemeEnd + 3);
+    bool inFragment = false;
     for (std::size_t i = 0; i < cps.size(); ++i) {
         const char32_t c = cps[i];
+        if ((c == '[' || c == ']') && i >= hostEnd)
+            return "Digital Link: " + shown(c) + " may only stand in the host; elsewhere it must be percent-encoded";
+        if (c == '#' && inFragment)
+            return "Digital Link: a second '#' may not stand in the fragment; it must be percent-encoded";
+        inFragment = inFragment || c == '#';
         if (c == '%') {
             const bool escape = i + 2 < cps.size() && cps[i + 1] < 0x80 && cps[i + 2] < 0x80 &&
                                 hexValue(static_cast<char>(cps[i + 1])) >= 0 &&
