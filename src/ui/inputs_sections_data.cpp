@@ -11,6 +11,8 @@
 
 #include "core/errors.h"
 #include "core/gs1/ai_table.h"
+#include "core/gs1/element_string.h"
+#include "core/gs1/gs1_rules.h"
 #include "core/gs1/gtin.h"
 #include "core/gs1/sgtin.h"
 #include "core/gs1/sscc.h"
@@ -40,6 +42,46 @@ QString payloadShown(const DataSourceInput& d, const std::string& payload) {
         // A resolved SGTIN-96 payload always has a binary form; without one the URI stands alone.
     }
     return shown;
+}
+
+// The other forms of GS1 data beside what the symbol carries: the element string with its FNC1
+// separators marked (after every field without a predefined length but the last), the Digital Link
+// and the human-readable line. Nothing for data that is not GS1 or does not resolve.
+struct Gs1Forms {
+    QString shown;  // the carried element string as drawn, or empty
+    QStringList details;
+};
+
+Gs1Forms gs1Forms(const DataSourceInput& d, Gs1Payload carried) {
+    if (carried == Gs1Payload::none) return {};
+    std::vector<AiField> fields;
+    try {
+        fields = d.gs1Fields();
+    } catch (const Error&) {
+        return {};
+    }
+    QString marked;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        marked +=
+            QStringLiteral("(%1)%2").arg(QString::fromStdString(fields[i].ai), QString::fromStdString(fields[i].value));
+        if (i + 1 < fields.size() && !gs1::hasPredefinedLength(fields[i].ai))
+            marked += QStringLiteral("\u2039FNC1\u203a");
+    }
+    QString link;
+    try {
+        link = QString::fromStdString(gs1::buildDigitalLink(d.digitalLinkDomain, fields));
+    } catch (const Error&) {
+        // Fields that form no link leave the line out; the readout names the reason.
+    }
+    Gs1Forms forms;
+    if (carried == Gs1Payload::elementString) {
+        forms.shown = marked;
+        if (!link.isEmpty()) forms.details << link;
+    } else {
+        forms.details << marked;
+    }
+    forms.details << QStringLiteral("HRI ") + QString::fromStdString(humanReadableInterpretation(fields));
+    return forms;
 }
 
 // The resolvers a Digital Link usually points at; any other origin is typed into the domain field.
@@ -592,9 +634,26 @@ void DataSection::sync(const AppSettings& s) {
         else if (auto why = d.carryError(symbology))
             r = Resolution{std::nullopt, std::move(why)};
     }
-    if (r.payload)
-        payload_->setContent(PayloadBox::Kind::payload, payloadShown(shownAs, *r.payload));
-    else if (r.error)
+    // GS1 data that resolves may still break a rule the symbol's data must keep (an expiry date that is
+    // no date): the box gives the reason, as it does for an identifier that does not resolve.
+    if (r.payload && gs1Data) {
+        const Symbology symbology = single ? (use2D(s.mode) ? s.twoDSymbology : s.oneDSymbology) : s.activeSymbology();
+        const std::vector<std::string> problems = shownAs.gs1Problems(symbology);
+        if (!problems.empty()) {
+            QStringList lines;
+            for (const std::string& p : problems) lines << QString::fromStdString(p);
+            r = Resolution{std::nullopt, lines.join(QChar(QChar::LineSeparator)).toStdString()};
+        }
+    }
+    if (r.payload) {
+        const Symbology symbology = use2D(s.mode) ? s.twoDSymbology : s.oneDSymbology;
+        const Gs1Payload kind = single                                        ? shownAs.gs1PayloadKind(symbology)
+                                : d.sgtinFormat == SgtinFormat::elementString ? Gs1Payload::elementString
+                                : d.sgtinFormat == SgtinFormat::digitalLink   ? Gs1Payload::digitalLink
+                                                                              : Gs1Payload::none;
+        const Gs1Forms forms = gs1Forms(d, kind);
+        payload_->setContent(PayloadBox::Kind::payload, payloadShown(shownAs, *r.payload), forms.details, forms.shown);
+    } else if (r.error)
         payload_->setContent(PayloadBox::Kind::error, QString::fromStdString(*r.error));
     else
         payload_->setContent(PayloadBox::Kind::empty, {});

@@ -293,40 +293,66 @@ PayloadBox::PayloadBox(QWidget* parent) : QWidget(parent) {
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void PayloadBox::setContent(Kind kind, const QString& text) {
-    if (kind == kind_ && text == text_) return;
-    const bool relayout = text != text_;
+void PayloadBox::setContent(Kind kind, const QString& text, const QStringList& details, const QString& shown) {
+    const QString drawn = shown == text ? QString() : shown;
+    if (kind == kind_ && text == text_ && details == details_ && drawn == shown_) return;
+    const bool relayout = text != text_ || details != details_ || drawn != shown_;
     kind_ = kind;
     text_ = text;
+    details_ = details;
+    shown_ = drawn;
     if (relayout) {
         display_.clear();
-        display_.reserve(text.size() + 16);
-        for (QChar c : text) {
-            display_.append(c);
-            if (c == u'/' || c == u'?' || c == u'&') display_.append(kBreak);
+        QStringList paragraphs{shownText()};
+        paragraphs += details;
+        for (const QString& paragraph : paragraphs) {
+            if (paragraph.isEmpty() && display_.empty()) continue;
+            QString line;
+            line.reserve(paragraph.size() + 16);
+            for (QChar c : paragraph) {
+                line.append(c);
+                if (c == u'/' || c == u'?' || c == u'&') line.append(kBreak);
+            }
+            display_.push_back(line);
         }
         cachedWidth_ = -1;
-        setAccessibleDescription(text);
+        setAccessibleDescription(paragraphs.join(u'\n'));
         updateGeometry();
     }
     update();
 }
 
-int PayloadBox::textHeight(int textWidth) const {
-    const QFontMetricsF fm(font());
-    if (display_.isEmpty() || textWidth <= 0) return static_cast<int>(std::ceil(fm.height()));
-    if (textWidth == cachedWidth_) return cachedHeight_;
-    QTextLayout layout(display_, font());
+namespace {
+
+// Lays out one paragraph in `width`, each line placed below `top`; returns its height.
+qreal layOut(QTextLayout& layout, qreal width, qreal top) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    qreal height = 0;
+    qreal y = top;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(textWidth);
-        height += line.height();
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
     }
     layout.endLayout();
+    return y - top;
+}
+
+constexpr int kParagraphGap = 4;
+
+}  // namespace
+
+int PayloadBox::textHeight(int textWidth) const {
+    const QFontMetricsF fm(font());
+    if (display_.empty() || textWidth <= 0) return static_cast<int>(std::ceil(fm.height()));
+    if (textWidth == cachedWidth_) return cachedHeight_;
+    qreal height = 0;
+    for (std::size_t i = 0; i < display_.size(); ++i) {
+        QTextLayout layout(display_[i], font());
+        height += layOut(layout, textWidth, 0) + (i > 0 ? kParagraphGap : 0);
+    }
     cachedWidth_ = textWidth;
     cachedHeight_ = static_cast<int>(std::ceil(height));
     return cachedHeight_;
@@ -362,23 +388,23 @@ void PayloadBox::paintEvent(QPaintEvent*) {
     p.setPen(QPen(edge, 1));
     p.setBrush(theme::canvas());
     p.drawRoundedRect(box, kRadius, kRadius);
-    if (display_.isEmpty()) return;
+    if (display_.empty()) return;
 
-    QTextLayout layout(display_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     const qreal textWidth = width() - 2 * kInset;
     qreal y = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(textWidth);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+    for (std::size_t i = 0; i < display_.size(); ++i) {
+        if (i > 0) y += kParagraphGap;
+        QTextLayout layout(display_[i], font());
+        const qreal height = layOut(layout, textWidth, y);
+        // The payload itself in the text colour (red for an error), its other forms quieter.
+        const bool payload = i == 0 && !shownText().isEmpty();
+        const QColor ink = kind_ == Kind::error ? theme::error()
+                           : payload            ? palette().color(QPalette::Text)
+                                                : theme::secondaryText();
+        p.setPen(ink);
+        layout.draw(&p, QPointF(kInset, kInset));
+        y += height;
     }
-    layout.endLayout();
-    p.setPen(kind_ == Kind::error ? theme::error() : palette().color(QPalette::Text));
-    layout.draw(&p, QPointF(kInset, kInset));
 }
 
 }  // namespace kavelo::ui::inputs

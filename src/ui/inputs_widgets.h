@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <optional>
@@ -115,15 +116,22 @@ private:
 // The resolved-payload box: monospace text in a rounded box that wraps anywhere, so a long Digital
 // Link URL or an unbroken free text never widens the sidebar. A payload is drawn with the divider
 // edge, an error in red inside a red edge; with neither the box stays empty at one line's height.
+// Under a payload, detail lines in the secondary colour give the same data in its other forms (the
+// Digital Link, the human-readable line).
 class PayloadBox : public QWidget {
 public:
     enum class Kind { empty, payload, error };
 
     explicit PayloadBox(QWidget* parent = nullptr);
 
-    void setContent(Kind kind, const QString& text);
+    // `text` is what the symbol carries (and what Copy copies); `shown` how it is drawn when that
+    // differs (an element string with its FNC1 separators marked); `details` the lines under it.
+    void setContent(Kind kind, const QString& text, const QStringList& details = {}, const QString& shown = {});
     Kind kind() const { return kind_; }
     QString text() const { return text_; }
+    // The payload as drawn, and the detail lines.
+    QString shownText() const { return shown_.isEmpty() ? text_ : shown_; }
+    QStringList details() const { return details_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -140,7 +148,9 @@ private:
 
     Kind kind_ = Kind::empty;
     QString text_;
-    QString display_;  // the text with break opportunities after URL separators
+    QString shown_;
+    QStringList details_;
+    std::vector<QString> display_;  // the paragraphs with break opportunities after URL separators
     mutable int cachedWidth_ = -1;
     mutable int cachedHeight_ = 0;
 };

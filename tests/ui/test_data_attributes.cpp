@@ -23,6 +23,7 @@
 #include "ui/controls/plain_text_field.h"
 #include "ui/dialogs.h"
 #include "ui/inputs_panel.h"
+#include "ui/inputs_widgets.h"
 #include "ui/store_bridge.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/theme.h"
@@ -352,6 +353,36 @@ TEST_F(DataAttributesTest, PresetSetsWhatItSaysInOneStepAndLeavesEverythingEdita
     EXPECT_EQ(s().oneDSymbology, Symbology::gs1_128);
     EXPECT_TRUE(shown("data.sscc"));
     EXPECT_TRUE(control<QLabel>("data.preset.line")->text().contains("General distribution table 2"));
+}
+
+TEST_F(DataAttributesTest, PayloadBoxShowsTheElementStringWithFnc1TheDigitalLinkAndTheHri) {
+    given([](AppSettings& s) {
+        s.twoDSymbology = Symbology::dataMatrix;
+        s.data.sgtinFormat = SgtinFormat::elementString;
+        s.data.gtin = "09506000134352";
+        s.data.serial = "ABC123";
+        s.data.attributes = {{"10", "LOT42"}, {"17", "270331"}};
+    });
+    auto* box = panel->findChild<inputs::PayloadBox*>("data.resolved");
+    ASSERT_NE(box, nullptr);
+    const QString link = "https://id.gs1.org/01/09506000134352/10/LOT42/21/ABC123?17=270331";
+    const QString hri = "HRI (01) 09506000134352 (17) 270331 (10) LOT42 (21) ABC123";
+    // The symbol carries no marker: Copy gives the element string as encoded.
+    EXPECT_EQ(box->text(), "(01)09506000134352(17)270331(10)LOT42(21)ABC123");
+    EXPECT_EQ(box->shownText(), "(01)09506000134352(17)270331(10)LOT42\u2039FNC1\u203a(21)ABC123");
+    EXPECT_EQ(box->details(), (QStringList{link, hri}));
+
+    given([](AppSettings& s) { s.data.sgtinFormat = SgtinFormat::digitalLink; });
+    EXPECT_EQ(box->text(), link);
+    EXPECT_EQ(box->shownText(), link);
+    EXPECT_EQ(box->details(), (QStringList{"(01)09506000134352(17)270331(10)LOT42\u2039FNC1\u203a(21)ABC123", hri}));
+    EXPECT_GT(box->heightForWidth(300), box->heightForWidth(3000)) << "the lines wrap in a narrow sidebar";
+
+    // A value the rules refuse leaves only the reason.
+    given([](AppSettings& s) { s.data.attributes = {{"17", "270431"}}; });
+    EXPECT_EQ(box->kind(), inputs::PayloadBox::Kind::error);
+    EXPECT_TRUE(box->details().isEmpty());
+    EXPECT_TRUE(box->text().contains("270431 is not a date: April has 30 days")) << box->text().toStdString();
 }
 
 }  // namespace
