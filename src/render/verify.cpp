@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/compose/serial_log.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/gs1/ai_table.h"
@@ -679,13 +680,8 @@ std::string symbolLine(const FoundSymbol& s) {
     if (!s.ai.empty()) {
         line += '\t';
         // A GTIN and serial read as they always have; data beyond them with each AI's title.
-        const bool beyond =
-            std::any_of(s.ai.begin(), s.ai.end(), [](const AiField& f) { return f.ai != "01" && f.ai != "21"; });
-        if (!beyond) {
-            line += humanReadableInterpretation(s.ai);
-        } else {
-            for (std::size_t i = 0; i < s.ai.size(); ++i) line += (i ? " \u00b7 " : "") + gs1::titledField(s.ai[i]);
-        }
+        const std::string titled = titledFieldsOf(s.ai);
+        line += titled.empty() ? humanReadableInterpretation(s.ai) : titled;
     }
     return line;
 }

@@ -82,12 +82,11 @@ TEST(CombinedLabel, WarningsOneDFirst) {
     // the estimate, and the sizer names the GS1 rule. The URL carries it as %20 (47 bytes, which the
     // encoder packs into a 24×24 Data Matrix).
     const CombinedLabel label = labelFor("67 89", Symbology::dataMatrix);
-    EXPECT_EQ(
-        label.warnings(),
-        (std::vector<std::string>{"GS1-128: AI (21) position 3: character not allowed in a GS1 field: ' '",
-                                  "Width is an estimate; the encoder's mode choices may shift it by a few modules.",
-                                  "AI 21 (serial) may only hold GS1 character set 82; U+0020 in \"67 89\" is not in it",
-                                  "Data Matrix correction is fixed at 40% (ECC 200) — not adjustable."}));
+    EXPECT_EQ(label.warnings(), (std::vector<std::string>{
+                                    "GS1-128: AI (21) position 3: character not allowed in a GS1 field: ' '",
+                                    "Width is an estimate; the encoder's mode choices may shift it by a few modules.",
+                                    "AI 21 (Serial number): a space is not in GS1 character set 82",
+                                    "Data Matrix correction is fixed at 40% (ECC 200) — not adjustable."}));
 }
 
 TEST(CombinedLabel, TwoDOverflowEntersTheOuterSize) {

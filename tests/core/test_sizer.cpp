@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -291,4 +292,24 @@ TEST(PhysicalSize, FromModulesAndTexts) {
     EXPECT_EQ(s.mm(), "38.27 × 3.39 mm");
     EXPECT_EQ(s.inch(), "1.507 × 0.133 in");
     EXPECT_EQ(s.px(), "452 × 40 px");
+}
+
+// GS1-128 has two limits: 48 data characters and 165.10 mm with its quiet zones. Each is named on its
+// own, so the user knows whether to shorten the data or lower the X-dimension.
+TEST(Sizer, Gs1_128SaysWhichOfItsTwoLimitsIsBroken) {
+    const auto warningsAt = [](double xMm, const std::string& data) {
+        EncodeConfig c = config(Symbology::gs1_128, data);
+        c.gs1ElementString = true;
+        c.xDimensionMm = xMm;
+        return Sizer::compute(c).warnings;
+    };
+    const auto mentions = [](const std::vector<std::string>& w, const std::string& part) {
+        return std::any_of(w.begin(), w.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+    };
+    const std::string product = "(01)09506000134352(21)ABC123";
+    EXPECT_TRUE(mentions(warningsAt(0.8, product), "at most 165.10 mm long with its quiet zones; this one is"));
+    EXPECT_FALSE(mentions(warningsAt(0.33, product), "165.10 mm"));
+    EXPECT_FALSE(mentions(warningsAt(0.33, product), "at most 48"));
+    const auto tooMuch = warningsAt(0.25, "(01)09506000134352(10)LOT42LOT42LOT42(21)ABC123ABC123ABC");
+    EXPECT_TRUE(mentions(tooMuch, "at most 48 data characters"));
 }

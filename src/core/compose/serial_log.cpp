@@ -108,6 +108,10 @@ std::string titledFields(std::string_view entry) {
         fields = splitElementString(entry, ElementStringLayout::product);
     else if (entry.find("://") != std::string_view::npos)
         fields = gs1::digitalLinkFields(entry);
+    return titledFieldsOf(fields);
+}
+
+std::string titledFieldsOf(const std::vector<AiField>& fields) {
     // A GTIN with its serial reads plainly enough: only data beyond them gets the titles.
     const bool beyond =
         std::any_of(fields.begin(), fields.end(), [](const AiField& f) { return f.ai != "01" && f.ai != "21"; });

@@ -33,6 +33,8 @@ std::string fullLogText(const std::vector<std::string>& entries);
 // date 2027-03-31 · …", when it carries more than a GTIN and serial; empty otherwise (and for other
 // entries), so that the log of such data reads as it always has.
 std::string titledFields(std::string_view entry);
+// The same for fields already split: empty when they are only a GTIN and serial.
+std::string titledFieldsOf(const std::vector<AiField>& fields);
 
 // One row of the on-screen lists: the number from 1, padded on the left with spaces to the width of
 // `count`, then ".  " and the entry.

@@ -1,5 +1,6 @@
 #include "core/sizing/sizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -153,8 +154,10 @@ SizeResult Sizer::compute(const EncodeConfig& config) {
                           std::make_move_iterator(problems.end()));
     }
     // The other GS1-128 limit beside its 48 data characters: the symbol's length, quiet zones included.
+    // An estimated width (data the encoder refused, which a warning already names) proves nothing.
     constexpr double kGs1_128MaxLengthMm = 165.10;
-    if (config.symbology == Symbology::gs1_128 && r.physical.widthMm > kGs1_128MaxLengthMm + 1e-9) {
+    const bool estimated = std::find(r.warnings.begin(), r.warnings.end(), kEstimateWarning) != r.warnings.end();
+    if (config.symbology == Symbology::gs1_128 && !estimated && r.physical.widthMm > kGs1_128MaxLengthMm + 1e-9) {
         char line[160];
         std::snprintf(line, sizeof line,
                       "A GS1-128 symbol may be at most 165.10 mm long with its quiet zones; this one is %.2f mm",

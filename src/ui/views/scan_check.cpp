@@ -5,6 +5,7 @@
 
 #include "core/compose/batch_build.h"
 #include "core/compose/combined_label.h"
+#include "core/compose/serial_log.h"
 #include "core/errors.h"
 #include "core/gs1/element_string.h"
 #include "render/export_commands.h"
@@ -33,7 +34,10 @@ constexpr std::string_view kControlNames[] = {
 // as the raw data when it does not split (an AI this program does not know).
 std::string shownGs1(const std::string& raw) {
     const std::vector<AiField> fields = rawElementStringFields(raw);
-    return fields.empty() ? shownData(raw) : shownData(humanReadableInterpretation(fields));
+    if (fields.empty()) return shownData(raw);
+    // Data beyond a GTIN and serial is shown with each AI's title, the way the log shows it.
+    const std::string titled = titledFieldsOf(fields);
+    return shownData(titled.empty() ? humanReadableInterpretation(fields) : titled);
 }
 
 std::string shownRead(const ScanRead& read) {
@@ -43,7 +47,9 @@ std::string shownRead(const ScanRead& read) {
 // What the symbol should scan as, in the form its read is shown in.
 std::string shownExpected(const EncodeConfig& config) {
     if (!config.gs1ElementString) return shownData(config.data);
-    return shownData(humanReadableInterpretation(splitElementString(config.data, ElementStringLayout::product)));
+    const std::vector<AiField> fields = splitElementString(config.data, ElementStringLayout::product);
+    const std::string titled = titledFieldsOf(fields);
+    return shownData(titled.empty() ? humanReadableInterpretation(fields) : titled);
 }
 
 std::string subjectOf(const EncodeConfig& config, const std::string& prefix) {

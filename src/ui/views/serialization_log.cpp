@@ -155,8 +155,12 @@ QVariant SerialLogModel::data(const QModelIndex& index, int role) const {
         // Control characters in free text are shown by name ("<GS>"); copying and saving keep the bytes.
         case Qt::DisplayRole:
             return QString::fromStdString(logRowText(i, entries_->size(), shownData((*entries_)[i])));
-        case Qt::ToolTipRole:
-            return QString::fromStdString(shownData((*entries_)[i]));
+        case Qt::ToolTipRole: {
+            // Data beyond a GTIN and serial is spelled out with each AI's title under the entry.
+            const std::string& entry = (*entries_)[i];
+            const std::string titled = titledFields(entry);
+            return QString::fromStdString(titled.empty() ? shownData(entry) : shownData(entry) + "\n" + titled);
+        }
         case kLinkRole:
             if (auto link = pageLink(i, paging_)) return QString::fromStdString(link->text);
             return {};
