@@ -12,6 +12,8 @@
 #include "core/gs1/sgtin.h"
 #include "core/sizing/sizer.h"
 #include "core/state/workspace.h"
+#include "core/symbols/barcode_factory.h"
+#include "support/test_support.h"
 
 namespace kavelo {
 namespace {
@@ -247,6 +249,21 @@ TEST(EpcBinary, LogTextHasTheBinaryBesideEachSgtin96Entry) {
     EXPECT_EQ(fullLogText(*ws.serialLog.get()),
               "1\turn:epc:tag:sgtin-96:1.0614141.812345.274877906942\t3034257BF7194E7FFFFFFFFE\n"
               "2\turn:epc:tag:sgtin-96:1.0614141.812345.274877906943\t3034257BF7194E7FFFFFFFFF");
+}
+
+// What a phone reads from the printed QR Code is the link as built, and the fields come back from it
+// whole: the escapes of ! * ' ( ) and the slash survive the symbol and the decoder.
+TEST(Gs1Rules, ABuiltLinkScansBackToItsFields) {
+    const std::vector<AiField> fields{
+        {"01", "09506000134352"}, {"10", "L(1)/2"}, {"21", "A!*'b"}, {"17", "270331"}, {"3103", "000525"}};
+    EncodeConfig qr;
+    qr.symbology = Symbology::qrCode;
+    qr.data = gs1::buildDigitalLink("https://id.gs1.org", fields);
+    EXPECT_EQ(qr.data, "https://id.gs1.org/01/09506000134352/10/L%281%29%2F2/21/A%21%2A%27b?17=270331&3103=000525");
+    const std::string read = test::decodeSymbol(BarcodeFactory::encode(BarcodeFactory::forConfig(qr), qr.data));
+    EXPECT_EQ(read, qr.data);
+    EXPECT_TRUE(gs1::digitalLinkProblems(read).empty());
+    EXPECT_EQ(gs1::digitalLinkFields(read), fields);
 }
 
 AppSettings run(AppMode mode, SgtinFormat format, const std::string& serial, int count) {
