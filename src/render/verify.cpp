@@ -543,7 +543,9 @@ std::vector<AiField> rawElementStringFields(const std::string& data) {
     return out;
 }
 
-std::vector<AiField> digitalLinkFields(const std::string& url) {
+std::vector<AiField> digitalLinkFields(const std::string& link) {
+    // A fragment is no part of the data.
+    const std::string url = link.substr(0, link.find('#'));
     const std::size_t scheme = url.find("://");
     if (scheme == std::string::npos) return {};
     const std::size_t pathStart = url.find('/', scheme + 3);

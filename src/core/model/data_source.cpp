@@ -31,14 +31,8 @@ std::string encodeProduct(const DataSourceInput& d, SgtinFormat format, const st
     if (format == SgtinFormat::digitalLink || (epc && !hasTagUri))
         return gs1::buildDigitalLink(d.digitalLinkDomain, fields);
     // An EPC tag URI holds the key and serial only: the attributes stay out (the readout says so).
-    if (d.kind == DataSourceKind::sscc) {
-        const auto& filter = gs1::kSsccFilterValues[static_cast<std::size_t>(std::clamp(d.epcFilter, 0, 7))];
-        if (filter.reserved)
-            throw FormatError("EPC filter " + std::to_string(d.epcFilter) +
-                              " is reserved for an SSCC; choose 0 (All others), 2 (Full case for transport) or 6 "
-                              "(Unit load)");
+    if (d.kind == DataSourceKind::sscc)
         return gs1::ssccEpcTagUri(fields.front().value, d.companyPrefixLength, d.epcFilter);
-    }
     const Sgtin sgtin(d.gtin, serial);
     return sgtin.toEpcTagUri(d.companyPrefixLength,
                              format == SgtinFormat::sgtin96 ? SgtinScheme::sgtin96 : SgtinScheme::sgtin198,
@@ -124,6 +118,15 @@ std::vector<AiField> DataSourceInput::gs1Fields(const std::optional<std::string>
         out.push_back({"21", s});
     }
     return out;
+}
+
+std::optional<std::string> DataSourceInput::epcFilterNote() const {
+    const bool epc = sgtinFormat == SgtinFormat::sgtin96 || sgtinFormat == SgtinFormat::sgtin198;
+    if (kind != DataSourceKind::sscc || !epc || epcFilter < 0 || epcFilter > 7) return std::nullopt;
+    // A reserved value still encodes (readers must take it), but it says nothing about the unit.
+    if (!gs1::kSsccFilterValues[static_cast<std::size_t>(epcFilter)].reserved) return std::nullopt;
+    return "EPC filter " + std::to_string(epcFilter) +
+           " is reserved for an SSCC; 0 (All others), 2 (Full case for transport) or 6 (Unit load) say what it is";
 }
 
 std::optional<std::string> DataSourceInput::tagUriLeavesOut() const {

@@ -108,6 +108,8 @@ struct DataSourceInput {
     // What an EPC tag URI of this data leaves out (its attributes), for the readout to say; none when
     // the format is no tag URI or nothing is left out.
     std::optional<std::string> tagUriLeavesOut() const;
+    // A warning when an SSCC's tag URI takes a filter value the EPC standard reserves for it.
+    std::optional<std::string> epcFilterNote() const;
 
     // The payload of the workspace's own format, or the message to show instead.
     Resolution resolve() const;

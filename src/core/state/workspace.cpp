@@ -109,7 +109,8 @@ Readout singleReadout(const AppSettings& s, const std::optional<SizeResult>& siz
     r.warnings.insert(r.warnings.end(), size->warnings.begin(), size->warnings.end());
     addWarnings(r.warnings, s.data.gs1Problems(s.activeSymbology()));
     if (is2D(s.activeSymbology()))
-        if (auto note = s.data.tagUriLeavesOut()) r.warnings.push_back(*note);
+        for (auto note : {s.data.tagUriLeavesOut(), s.data.epcFilterNote()})
+            if (note) r.warnings.push_back(*note);
     return r;
 }
 
