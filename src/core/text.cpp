@@ -49,6 +49,20 @@ std::u32string toCodePoints(std::string_view s) {
     return out;
 }
 
+std::string codePointName(char32_t cp) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "U+";
+    bool started = false;
+    for (int shift = 20; shift >= 0; shift -= 4) {
+        const auto nibble = static_cast<unsigned>((cp >> shift) & 0xF);
+        if (nibble != 0 || started || shift < 16) {
+            out.push_back(kHex[nibble]);
+            started = true;
+        }
+    }
+    return out;
+}
+
 std::string fromCodePoint(char32_t cp) {
     std::string out;
     if (cp < 0x80) {

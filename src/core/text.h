@@ -20,6 +20,8 @@ inline std::size_t utf8Length(std::string_view utf8) {
 // Splits UTF-8 into code points; invalid bytes come back as U+FFFD, one per byte.
 std::u32string toCodePoints(std::string_view utf8);
 std::string fromCodePoint(char32_t cp);
+// A code point as a person can look it up: "U+0020", "U+1F600".
+std::string codePointName(char32_t cp);
 
 bool isAsciiDigits(std::string_view s);  // non-empty and only '0'-'9'
 std::string trim(std::string_view s);    // strips ASCII and Unicode white space at both ends

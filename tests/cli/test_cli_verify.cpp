@@ -267,16 +267,11 @@ std::string deflatedFlood(int megabytes, const std::string& tail) {
 }
 
 // One A4 page whose content stream, given as stored with its filters, draws a black square.
-std::string pdfWithContent(const std::string& stream, const std::string& filters) {
-    const std::vector<std::string> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(stream.size()) + " /Filter [" + filters + "] >>\nstream\n" + stream +
-            "\nendstream",
-    };
+// A PDF of these objects, numbered from 1 (the first is the catalog), with its cross-reference table.
+std::string pdfOf(const std::vector<std::string>& objects) {
+    const std::string size = std::to_string(objects.size() + 1);
     std::string pdf = "%PDF-1.4\n";
-    std::string xref = "xref\n0 5\n0000000000 65535 f \n";
+    std::string xref = "xref\n0 " + size + "\n0000000000 65535 f \n";
     for (std::size_t i = 0; i < objects.size(); ++i) {
         char offset[32];
         std::snprintf(offset, sizeof offset, "%010zu 00000 n \n", pdf.size());
@@ -284,7 +279,18 @@ std::string pdfWithContent(const std::string& stream, const std::string& filters
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
     const std::size_t start = pdf.size();
-    return pdf + xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
+    return pdf + xref + "trailer\n<< /Size " + size + " /Root 1 0 R >>\nstartxref\n" + std::to_string(start) +
+           "\n%%EOF\n";
+}
+
+std::string pdfWithContent(const std::string& stream, const std::string& filters) {
+    return pdfOf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(stream.size()) + " /Filter [" + filters + "] >>\nstream\n" + stream +
+            "\nendstream",
+    });
 }
 
 // A PNG of 1 × 1 px whose header claims `side` × `side`: a few bytes that ask the decoder for gigabytes.
@@ -398,18 +404,7 @@ TEST(CliVerify, SymbolsThatCouldNotBeReadAreCountedAsAWarning) {
 // file: the file is stopped at the time limit and reported, and the files after it are still read.
 TEST(CliVerify, AFileThatStallsTheReaderIsStoppedAtTheTimeLimitAndTheOthersAreRead) {
     const std::string dir = test::tempDir();
-    const std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
-                                           "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"};
-    std::string pdf = "%PDF-1.4\n", xref = "xref\n0 3\n0000000000 65535 f \n";
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        char offset[32];
-        std::snprintf(offset, sizeof offset, "%010zu 00000 n \n", pdf.size());
-        xref += offset;
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t start = pdf.size();
-    write(dir + "/loop.pdf",
-          pdf + xref + "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n");
+    write(dir + "/loop.pdf", pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"}));
     const std::string good = exported({}, "png", "good");
 
     const auto r = runCli({"verify", dir + "/loop.pdf", good, "--time-limit", "4"});

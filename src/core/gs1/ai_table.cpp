@@ -253,17 +253,7 @@ const AiSpec* lookup(std::string_view ai) {
 }
 
 std::string hex4(char32_t c) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "U+";
-    bool started = false;
-    for (int shift = 20; shift >= 0; shift -= 4) {
-        const auto nibble = static_cast<unsigned>((c >> shift) & 0xF);
-        if (nibble != 0 || started || shift < 16) {
-            out.push_back(kHex[nibble]);
-            started = true;
-        }
-    }
-    return out;
+    return text::codePointName(c);
 }
 
 bool invisible(char32_t c) {

@@ -19,17 +19,7 @@ constexpr std::size_t kGtin14Digits = 14;
 std::string shown(char32_t c) {
     // Appended, not "'" + …: GCC 12 at -O3 reports a false overlap (-Wrestrict) there.
     if (c > 0x20 && c < 0x7F) return std::string(1, '\'').append(text::fromCodePoint(c)).append(1, '\'');
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "U+";
-    bool started = false;
-    for (int shift = 20; shift >= 0; shift -= 4) {
-        const auto nibble = static_cast<unsigned>((c >> shift) & 0xF);
-        if (nibble != 0 || started || shift < 16) {
-            out.push_back(kHex[nibble]);
-            started = true;
-        }
-    }
-    return out;
+    return text::codePointName(c);
 }
 
 int hexValue(char c) {
