@@ -23,6 +23,8 @@
 #include "render/export_commands.h"
 #include "render/scan_isolated.h"
 #include "render/verify.h"
+#include "render/zpl_send.h"
+#include "render/zpl_writer.h"
 #endif
 
 namespace {
@@ -34,7 +36,8 @@ constexpr const char* kUsage =
     "  kavelo-cli readout [PROJECT|-] [--json]\n"
     "  kavelo-cli log     [PROJECT|-]\n"
     "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT] [--epc-hex]\n"
-    "  kavelo-cli export  [PROJECT|-] (--png | --svg | --pdf) OUT\n"
+    "  kavelo-cli export  [PROJECT|-] (--png | --svg | --pdf | --zpl) OUT [--zpl-images]\n"
+    "  kavelo-cli print-zpl [PROJECT|-] --host HOST[:PORT] [--zpl-images]\n"
     "  kavelo-cli verify  FILE... [--project PROJECT|-] [--max-pages N] [--time-limit SECONDS]\n"
     "  kavelo-cli --help | --version\n"
     "\n"
@@ -47,7 +50,10 @@ constexpr const char* kUsage =
     "  payload   the payload the workspace encodes; --symbology (qrCode, dataMatrix, gs1_128, code128,\n"
     "            code39, ean13, ean8, upcA) gives what that symbology carries, --serial another serial;\n"
     "            --epc-hex adds a tab and the SGTIN-96 tag URI's 96-bit EPC binary as 24 hex digits\n"
-    "  export    what the studio's PNG, SVG or PDF command produces for the workspace, written to OUT\n"
+    "  export    what the studio's PNG, SVG or PDF command produces for the workspace, written to OUT;\n"
+    "            --zpl writes ZPL II for a label printer at 203, 300 or 600 dpi, one label per label\n"
+    "            (--zpl-images: every symbol as a graphic of our own raster, not the printer's encoder)\n"
+    "  print-zpl sends that ZPL as raw data to a network label printer (port 9100 by default)\n"
     "  verify    decodes every symbol in PNG, SVG and PDF files: one line per symbol (file, page,\n"
     "            position, symbology, decoded text, GS1 fields); --project also checks that the payloads\n"
     "            are the project's serialization log, each entry as often as it is listed, and that\n"
@@ -66,7 +72,9 @@ struct Args {
     std::optional<std::string> symbology;
     std::optional<std::string> serial;
     bool epcHex = false;
-    std::string exportKind;  // "png", "svg" or "pdf"
+    std::string exportKind;  // "png", "svg", "pdf" or "zpl"
+    bool zplImages = false;
+    std::optional<std::string> host;  // print-zpl
     std::optional<std::string> out;
     std::vector<std::string> files;   // verify
     int maxPages = kMaxPagesDefault;  // verify
@@ -193,6 +201,8 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
         plan = ExportActions::exportPng(ws.settings(), label);
     else if (args.exportKind == "svg")
         plan = ExportActions::exportSvg(ws.settings());
+    else if (args.exportKind == "zpl")
+        plan = ZplWriter::exportZpl(ws.settings(), label, ZplOptions{args.zplImages});
     else
         plan = ExportActions::exportPdf(ws.settings(), *ws.singleSize.get(), label);
     if (!plan.produced() || !plan.file) {
@@ -203,6 +213,29 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
         std::cerr << *failure << "\n";
         return 1;
     }
+    return 0;
+}
+
+// The workspace's ZPL sent to a network label printer; one line says what was sent or why not.
+int runPrintZpl(const Workspace& ws, const Args& args, int argc, char** argv) {
+    std::string error;
+    const auto address = PrinterAddress::parse(*args.host, &error);
+    if (!address) return usageError(error);
+    prepareGuiApplication();
+    QGuiApplication app(argc, argv);
+    const ExportPlan plan = ZplWriter::exportZpl(ws.settings(), &ws.labelSpec.state(), ZplOptions{args.zplImages});
+    if (!plan.produced() || !plan.file) {
+        std::cerr << (plan.reason.empty() ? "Nothing to print" : plan.reason) << "\n";
+        return 1;
+    }
+    const SendResult sent = sendZpl(*address, plan.file->bytes);
+    const std::string where = address->host + ":" + std::to_string(address->port);
+    if (!sent.ok) {
+        std::cerr << "kavelo-cli: could not send to " << where << ": " << sent.error << "\n";
+        return 1;
+    }
+    std::cout << "Sent " << sent.labelsSent << (sent.labelsSent == 1 ? " label" : " labels") << " (" << sent.bytesSent
+              << " bytes) to " << where << "\n";
     return 0;
 }
 
@@ -304,11 +337,11 @@ int main(int argc, char** argv) {
     Args args;
     args.command = words[0];
     if (args.command != "readout" && args.command != "log" && args.command != "payload" && args.command != "export" &&
-        args.command != "verify")
+        args.command != "verify" && args.command != "print-zpl")
         return usageError("unknown command '" + args.command + "'");
 #ifndef KAVELO_HAVE_RENDER
     // Said before the arguments are looked at: no spelling of them would make it work in this build.
-    if (args.command == "export" || args.command == "verify") {
+    if (args.command == "export" || args.command == "verify" || args.command == "print-zpl") {
         std::cerr << "kavelo-cli: " << args.command
                   << " is not available in this build (it was built without the renderer)\n";
         return 2;
@@ -323,8 +356,13 @@ int main(int argc, char** argv) {
         } else if ((w == "--symbology" || w == "--serial") && args.command == "payload") {
             if (i + 1 >= words.size()) return usageError(w + " needs a value");
             (w == "--symbology" ? args.symbology : args.serial) = words[++i];
-        } else if ((w == "--png" || w == "--svg" || w == "--pdf") && args.command == "export") {
-            if (!args.exportKind.empty()) return usageError("choose one of --png, --svg and --pdf");
+        } else if (w == "--zpl-images" && (args.command == "export" || args.command == "print-zpl")) {
+            args.zplImages = true;
+        } else if (w == "--host" && args.command == "print-zpl") {
+            if (i + 1 >= words.size()) return usageError("--host needs a printer address, HOST[:PORT]");
+            args.host = words[++i];
+        } else if ((w == "--png" || w == "--svg" || w == "--pdf" || w == "--zpl") && args.command == "export") {
+            if (!args.exportKind.empty()) return usageError("choose one of --png, --svg, --pdf and --zpl");
             if (i + 1 >= words.size()) return usageError(w + " needs an output path");
             args.exportKind = w.substr(2);
             args.out = words[++i];
@@ -361,7 +399,10 @@ int main(int argc, char** argv) {
     if (args.epcHex && args.symbology)
         return usageError("--epc-hex is for the workspace's own SGTIN-96 payload, not with --symbology");
     if (args.command == "export" && args.exportKind.empty())
-        return usageError("export needs --png, --svg or --pdf with an output path");
+        return usageError("export needs --png, --svg, --pdf or --zpl with an output path");
+    if (args.zplImages && args.command == "export" && args.exportKind != "zpl")
+        return usageError("--zpl-images is for --zpl");
+    if (args.command == "print-zpl" && !args.host) return usageError("print-zpl needs --host HOST[:PORT]");
     if (args.command == "verify" && args.files.empty()) return usageError("verify needs at least one file");
 
     try {
@@ -372,6 +413,7 @@ int main(int argc, char** argv) {
 #ifdef KAVELO_HAVE_RENDER
         if (args.command == "export") return runExport(ws, args, argc, argv);
         if (args.command == "verify") return runVerify(ws, args, argc, argv);
+        if (args.command == "print-zpl") return runPrintZpl(ws, args, argc, argv);
 #endif
         return runPayload(ws, args);
     } catch (const Error& e) {

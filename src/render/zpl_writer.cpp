@@ -1,0 +1,532 @@
+#include "render/zpl_writer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "core/compose/batch_build.h"
+#include "core/compose/combined_label.h"
+#include "core/errors.h"
+#include "core/gs1/ai_table.h"
+#include "core/gs1/element_string.h"
+#include "core/sizing/dpi.h"
+#include "core/sizing/logo_geometry.h"
+#include "core/sizing/symbol_image.h"
+#include "core/symbols/layout.h"
+#include "render/label_export.h"
+#include "render/label_renderer.h"
+#include "render/raster_renderer.h"
+
+namespace kavelo {
+
+namespace {
+
+const std::string kZplType = "ZPL label";
+
+// The bar and space widths of Code 128's symbol characters 0 to 105, and the stop character.
+constexpr std::array<std::string_view, 107> kCode128Widths{
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
+    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
+    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
+    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
+    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
+    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
+    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
+    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
+    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+    "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+
+std::string n(long long v) {
+    return std::to_string(v);
+}
+
+// The symbol characters a Code 128 row of modules spells, start to stop; none when it is not one.
+std::optional<std::vector<int>> code128Values(const Symbol& symbol) {
+    if (symbol.rows != 1 || symbol.columns <= 0) return std::nullopt;
+    std::string runs;
+    int x = 0;
+    while (x < symbol.columns) {
+        const bool dark = symbol.dark(x, 0);
+        int w = 0;
+        while (x < symbol.columns && symbol.dark(x, 0) == dark) ++x, ++w;
+        if (w > 4) return std::nullopt;
+        runs.push_back(static_cast<char>('0' + w));
+    }
+    std::vector<int> values;
+    std::size_t at = 0;
+    while (at + 6 <= runs.size()) {
+        if (runs.size() - at == 7) {
+            if (runs.substr(at) != kCode128Widths[106]) return std::nullopt;
+            return values;
+        }
+        const std::string_view piece(runs.data() + at, 6);
+        const auto it = std::find(kCode128Widths.begin(), kCode128Widths.begin() + 106, piece);
+        if (it == kCode128Widths.begin() + 106) return std::nullopt;
+        values.push_back(static_cast<int>(it - kCode128Widths.begin()));
+        at += 6;
+    }
+    return std::nullopt;
+}
+
+// A field's text for ^FD behind ^FH\ (see fieldHex), one byte at a time.
+void appendHexEscaped(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    if (c >= 0x20 && c < 0x7f && c != '^' && c != '~' && c != '\\') {
+        out.push_back(static_cast<char>(c));
+        return;
+    }
+    out.push_back('\\');
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+}
+
+// A text field of one line in a box: ^A0 at the height given, centred (or aligned) in the width.
+std::string textField(long long x, long long y, long long width, long long height, const std::string& text,
+                      TextAlign align = TextAlign::center) {
+    if (text.empty() || height <= 0) return {};
+    const char a = align == TextAlign::left ? 'L' : align == TextAlign::right ? 'R' : 'C';
+    return "^FO" + n(x) + "," + n(y) + "^A0N," + n(height) + "," + n(height) + "^FB" + n(std::max(1LL, width)) +
+           ",1,0," + a + "^FH\\^FD" + ZplWriter::fieldHex(text) + "^FS\n";
+}
+
+// What the caption band under a single symbol holds, with the raster's metrics: 2.5 mm above, 1.5 mm
+// below, lines of a 2.2 mm face 1.3 lines apart, wrapped at the image's width less 1.5 mm a side.
+struct CaptionLines {
+    std::vector<std::string> lines;
+    long long gap = 0, lineHeight = 0, lineAdvance = 0, wrapWidth = 0;
+
+    static CaptionLines of(const LabelCaption& caption, long long imageWidth, double dpi) {
+        CaptionLines c;
+        const double dotsPerMm = dpi / 25.4;
+        c.gap = Dpi::dots(2.5, dpi);
+        c.lineHeight = std::max(1LL, std::llround(2.2 * dotsPerMm));
+        c.lineAdvance = std::max(1LL, std::llround(2.2 * 1.3 * dotsPerMm));
+        c.wrapWidth = std::max(1LL, imageWidth - 2 * std::llround(1.5 * dotsPerMm));
+        const std::string text = caption.text + caption.boldTail;
+        // ^A0 is narrower than the raster's monospace face; a line holds what a monospace line holds.
+        const auto perLine = static_cast<std::size_t>(
+            std::max(1.0, std::floor(static_cast<double>(c.wrapWidth) / (0.6 * static_cast<double>(c.lineHeight)))));
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t take = 0, chars = 0;
+            while (at + take < text.size() && chars < perLine) {
+                // Whole UTF-8 sequences only.
+                ++take;
+                while (at + take < text.size() && (static_cast<unsigned char>(text[at + take]) & 0xC0) == 0x80) ++take;
+                ++chars;
+            }
+            c.lines.push_back(text.substr(at, take));
+            at += take;
+        }
+        return c;
+    }
+
+    std::string fields(long long imageWidth, long long top) const {
+        std::string out;
+        const long long left = (imageWidth - wrapWidth) / 2;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out +=
+                textField(left, top + gap + static_cast<long long>(i) * lineAdvance, wrapWidth, lineHeight, lines[i]);
+        return out;
+    }
+};
+
+// The raw GS1 data of an element string for a printer's encoder: the AIs and values, FNC1 (`fnc1`)
+// first and after every field whose length is not predefined, except the last.
+std::string gs1Raw(const std::string& elementString, const std::string& fnc1) {
+    const std::vector<AiField> fields = splitElementString(elementString, ElementStringLayout::typed);
+    std::string out = fnc1;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        out += fields[i].ai + fields[i].value;
+        if (i + 1 < fields.size() && !gs1::hasPredefinedLength(fields[i].ai)) out += fnc1;
+    }
+    return out;
+}
+
+std::string digitsOf(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (c >= '0' && c <= '9') out.push_back(c);
+    return out;
+}
+
+// One symbol placed on a label: its raster image's geometry with its top-left corner at (x, y).
+struct Placement {
+    const EncodeConfig& config;
+    const Symbol& symbol;
+    const SymbolImage& image;
+    long long x = 0;
+    long long y = 0;
+};
+
+// The native command for a symbol (bars or modules only, at the symbol box), or none when ZPL cannot
+// draw it exactly as the readout gives it.
+std::optional<std::string> nativeSymbol(const Placement& p) {
+    const EncodeConfig& c = p.config;
+    const long long m = p.image.moduleDots;
+    const std::string at = "^FO" + n(p.x + p.image.boxLeftPx) + "," + n(p.y + p.image.boxTopPx);
+    const long long bars = std::max(1LL, std::llround(p.image.barsHeightPx));
+    const std::string by = "^BY" + n(m);
+    switch (c.symbology) {
+        case Symbology::gs1_128:
+        case Symbology::code128: {
+            if (m > 10) return std::nullopt;
+            const auto data = ZplWriter::code128Data(p.symbol);
+            if (!data) return std::nullopt;
+            return at + by + "^BCN," + n(bars) + ",N,N,N,N^FH\\^FD" + *data + "^FS\n";
+        }
+        case Symbology::code39: {
+            if (m > 10) return std::nullopt;
+            // Each character is 6 narrow and 3 wide elements, characters one narrow space apart.
+            const long long chars = static_cast<long long>(c.data.size()) + 2;
+            const long long perChar = (p.symbol.columns + 1) / chars;
+            if ((p.symbol.columns + 1) % chars != 0 || (perChar - 7) % 3 != 0) return std::nullopt;
+            const long long ratio = (perChar - 7) / 3;
+            if (ratio < 2 || ratio > 3) return std::nullopt;
+            return at + by + "," + n(ratio) + ".0^B3N,N," + n(bars) + ",N,N^FH\\^FD" + ZplWriter::fieldHex(c.data) +
+                   "^FS\n";
+        }
+        case Symbology::ean13:
+        case Symbology::ean8:
+        case Symbology::upcA: {
+            if (m > 10) return std::nullopt;
+            const std::string digits = digitsOf(p.symbol.humanReadable);
+            const std::size_t want = c.symbology == Symbology::ean13 ? 12 : c.symbology == Symbology::ean8 ? 7 : 11;
+            if (digits.size() < want) return std::nullopt;
+            const std::string cmd = c.symbology == Symbology::ean13  ? "^BEN,"
+                                    : c.symbology == Symbology::ean8 ? "^B8N,"
+                                                                     : "^BUN,";
+            return at + by + cmd + n(bars) + ",N,N" + (c.symbology == Symbology::upcA ? ",N" : "") + "^FD" +
+                   digits.substr(0, want) + "^FS\n";
+        }
+        case Symbology::dataMatrix: {
+            if (p.symbol.columns != p.symbol.rows) return std::nullopt;
+            std::string data;
+            char escape = '_';
+            if (c.gs1ElementString) {
+                // Firmware versions differ in their default escape character, so it is always given.
+                data = gs1Raw(c.data, "_1");
+            } else {
+                const std::string candidates = "_`|{}";
+                const auto free = std::find_if(candidates.begin(), candidates.end(),
+                                               [&](char e) { return c.data.find(e) == std::string::npos; });
+                if (free == candidates.end()) return std::nullopt;
+                escape = *free;
+                data = c.data;
+            }
+            return at + "^BXN," + n(m) + ",200," + n(p.symbol.columns) + "," + n(p.symbol.rows) + ",6," + escape +
+                   ",1^FH\\^FD" + ZplWriter::fieldHex(data) + "^FS\n";
+        }
+        case Symbology::qrCode: {
+            // ^BQ magnifies up to 10 dots a module, has no GS1 mode, and picks its own version: the
+            // symbol is native only when the encoder's own choice is the version the readout gives.
+            if (m > 10 || c.gs1ElementString) return std::nullopt;
+            const int version = (p.symbol.columns - 17) / 4;
+            if (BarcodeFactory::matrixSize(c).size != version) return std::nullopt;
+            const char level = std::string_view("LMQH")[static_cast<std::size_t>(c.ecLevel)];
+            return at + "^BQN,2," + n(m) + "," + level + "^FH\\^FD" + level + "A," + ZplWriter::fieldHex(c.data) +
+                   "^FS\n";
+        }
+    }
+    return std::nullopt;
+}
+
+// The symbol as a graphic from our own raster: exactly the pixels of the PNG export's symbol image.
+std::string symbolGraphic(const Placement& p, const QImage& logo) {
+    QImage image = budgetedWhiteImage(p.image.widthPx, p.image.heightPx, p.config.dpi, {}, RasterBudget::kSymbolRemedy,
+                                      logo.isNull() ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        RasterRenderer::paintSymbol(painter, p.config, p.symbol, p.image, logo, true);
+    }
+    return ZplWriter::graphicField(image, p.x, p.y);
+}
+
+// A symbol with everything the raster draws with it: native bars or modules, the human-readable line
+// under a linear symbol as text fields, the logo's white square and the logo as a graphic.
+std::string symbolFields(const Placement& p, const QImage& logo, const ZplOptions& options) {
+    std::optional<std::string> native = options.symbolsAsImages ? std::nullopt : nativeSymbol(p);
+    if (!native) return symbolGraphic(p, logo);
+    std::string out = *native;
+    const long long left = p.x + p.image.boxLeftPx, top = p.y + p.image.boxTopPx;
+    if (is2D(p.config.symbology)) {
+        if (const auto g = LogoGeometry::forConfig(p.config, std::max(p.symbol.columns, p.symbol.rows))) {
+            const long long m = p.image.moduleDots;
+            const long long o = g->squareOffsetModules() * m, side = g->squareModules * m;
+            if (side > 0)
+                out += "^FO" + n(left + o) + "," + n(top + o) + "^GB" + n(side) + "," + n(side) + "," + n(side) +
+                       ",W,0^FS\n";
+            const long long lo = std::llround(g->logoOffsetModules() * static_cast<double>(m));
+            const long long ls = std::llround(g->logoModules * static_cast<double>(m));
+            if (!logo.isNull() && ls > 0) {
+                const QImage scaled = logo.convertToFormat(QImage::Format_ARGB32)
+                                          .scaled(static_cast<int>(ls), static_cast<int>(ls), Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation);
+                out += ZplWriter::graphicField(scaled, left + lo, top + lo);
+            }
+        }
+        return out;
+    }
+    for (const LayoutElement& e : layout(p.symbol, static_cast<double>(p.image.boxWidthPx), p.image.boxHeightPx,
+                                         LayoutOptions{true, p.image.textHeightPx, p.image.textGapPx}))
+        if (const auto* t = std::get_if<TextElement>(&e))
+            out += textField(left + std::llround(t->left), top + std::llround(t->top), std::llround(t->width),
+                             std::llround(t->height), t->text, t->align);
+    return out;
+}
+
+struct Encoded {
+    Symbol symbol;
+    SymbolImage image;
+
+    static Encoded of(const EncodeConfig& config) {
+        Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+        const SymbolImage image = SymbolImage::of(config, symbol.columns, symbol.rows);
+        return Encoded{std::move(symbol), image};
+    }
+};
+
+std::string labelStart(long long width, long long height) {
+    return "^XA\n^CI28\n^LH0,0\n^PW" + n(width) + "\n^LL" + n(height) + "\n";
+}
+
+std::string labelEnd(int copies = 1) {
+    return (copies > 1 ? "^PQ" + n(copies) + "\n" : std::string()) + "^XZ\n";
+}
+
+// A single symbol with its caption band, as the PNG export lays it out.
+std::string singleLabel(const EncodeConfig& config, const LabelCaption& caption, const QImage& logo,
+                        const ZplOptions& options, int copies = 1, std::optional<long long> heightPx = std::nullopt) {
+    const Encoded e = Encoded::of(config);
+    std::optional<CaptionLines> band;
+    if (caption.isNotEmpty()) band = CaptionLines::of(caption, e.image.widthPx, config.dpi);
+    const long long height =
+        e.image.heightPx +
+        (band ? band->gap + band->lineHeight + static_cast<long long>(band->lines.size() - 1) * band->lineAdvance +
+                    Dpi::dots(1.5, config.dpi)
+              : 0);
+    std::string out = labelStart(e.image.widthPx, heightPx.value_or(height));
+    out += symbolFields(Placement{config, e.symbol, e.image, 0, 0}, logo, options);
+    if (band) out += band->fields(e.image.widthPx, e.image.heightPx);
+    return out + labelEnd(copies);
+}
+
+std::string combinedLabel(const CombinedLabel& label, const QImage& logo, const ZplOptions& options) {
+    const Encoded oneD = Encoded::of(label.oneD);
+    const Encoded twoD = Encoded::of(label.twoD);
+    const CombinedPlacement p =
+        label.placement(oneD.image.widthPx, oneD.image.heightPx, twoD.image.widthPx, twoD.image.heightPx);
+    std::string out = labelStart(p.widthPx, p.heightPx);
+    const auto place = [&](const Encoded& e, const EncodeConfig& config, const LabelBox& box, const QImage& withLogo) {
+        const QPoint at =
+            LabelRenderer::centredIn(e.image.widthPx, e.image.heightPx, box.left, box.top, box.width, box.height);
+        out += symbolFields(Placement{config, e.symbol, e.image, at.x(), at.y()}, withLogo, options);
+    };
+    place(twoD, label.twoD, p.twoD, logo);
+    place(oneD, label.oneD, p.oneD, QImage());
+    return out + labelEnd();
+}
+
+// A designed label from the label export's own image: its texts and background are where the
+// designer put them, to the dot.
+std::string imageLabel(const QImage& image, int copies = 1) {
+    return labelStart(image.width(), image.height()) + ZplWriter::graphicField(image, 0, 0) + labelEnd(copies);
+}
+
+// The same reasons the PNG and PDF exports give for a run.
+std::optional<ExportPlan> runRefusal(const AppSettings& settings, const std::optional<Batch>& batch) {
+    if (batch) {
+        if (batch->items.empty()) return ExportPlan::nothing("The run has no items.");
+        return std::nullopt;
+    }
+    if (auto problem = runProblem(settings)) return ExportPlan::failed(*problem);
+    const Resolution resolution = settings.data.resolve();
+    return ExportPlan::nothing(resolution.error.value_or("The run could not be built from the data."));
+}
+
+std::string runLabels(const AppSettings& settings, const LabelSpec* label, const Batch& batch, const QImage& logo,
+                      const ZplOptions& options) {
+    const bool copies = isSheetOfCopies(settings.mode);
+    const int count = copies ? static_cast<int>(batch.items.size()) : 1;
+    const std::size_t labels = copies ? 1 : batch.items.size();
+    std::string out;
+    for (std::size_t i = 0; i < labels; ++i) {
+        const BatchItem& item = batch.items[i];
+        if (settings.labelOn && label) {
+            out += imageLabel(LabelExport::renderImage(settings, *label, logo, item.serial()), count);
+            continue;
+        }
+        if (batch.oneDConfig && batch.twoDConfig && item.oneDPayload && item.twoDPayload) {
+            CombinedLabel combined;
+            combined.oneD = *batch.oneDConfig;
+            combined.oneD.data = *item.oneDPayload;
+            combined.twoD = *batch.twoDConfig;
+            combined.twoD.data = *item.twoDPayload;
+            if (batch.oneDSize) combined.oneDSize = *batch.oneDSize;
+            if (batch.twoDSize) combined.twoDSize = *batch.twoDSize;
+            combined.arrangement = settings.arrangement;
+            combined.gapMm = settings.safeLabelGapMm();
+            combined.paddingMm = settings.safeLabelPaddingMm();
+            out += combinedLabel(combined, logo, options);
+            continue;
+        }
+        EncodeConfig config = batch.twoDConfig ? *batch.twoDConfig : *batch.oneDConfig;
+        config.data = batch.twoDConfig ? item.twoDPayload.value_or("") : item.oneDPayload.value_or("");
+        const LabelCaption caption =
+            is2D(config.symbology) ? LabelCaption::hri(config.data, item.digits) : singleSymbolCaption(config);
+        out += singleLabel(config, caption, is2D(config.symbology) ? logo : QImage(), options, count);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<int> ZplWriter::dotsPerMm(double dpi) {
+    if (dpi == 203) return 8;
+    if (dpi == 300) return 12;
+    if (dpi == 600) return 24;
+    return std::nullopt;
+}
+
+std::optional<std::string> ZplWriter::dpiProblem(double dpi) {
+    if (dotsPerMm(dpi)) return std::nullopt;
+    return "A label printer prints at 203, 300 or 600 dpi; set the resolution to one of them (it is " +
+           text::fixed(dpi, dpi == std::floor(dpi) ? 0 : 1) + " dpi).";
+}
+
+int ZplWriter::labelCount(const std::string& zpl) {
+    int count = 0;
+    for (std::size_t at = zpl.find("^XA"); at != std::string::npos; at = zpl.find("^XA", at + 3)) ++count;
+    return count;
+}
+
+std::string ZplWriter::fieldHex(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) appendHexEscaped(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string ZplWriter::graphicField(const QImage& image, long long x, long long y) {
+    if (image.isNull()) return {};
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = argb.width(), h = argb.height();
+    const int rowBytes = (w + 7) / 8;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(static_cast<std::size_t>(rowBytes) * h * 2 + h);
+    for (int row = 0; row < h; ++row) {
+        const auto* px = reinterpret_cast<const QRgb*>(argb.constScanLine(row));
+        for (int b = 0; b < rowBytes; ++b) {
+            unsigned byte = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int col = b * 8 + bit;
+                if (col >= w) break;
+                // Over white: a transparent pixel is white, a half-transparent one half as dark.
+                const int a = qAlpha(px[col]);
+                const int grey = (qGray(px[col]) * a + 255 * (255 - a)) / 255;
+                if (grey < 128) byte |= 0x80u >> bit;
+            }
+            hex.push_back(kHex[byte >> 4]);
+            hex.push_back(kHex[byte & 15]);
+        }
+        hex.push_back('\n');
+    }
+    const long long total = static_cast<long long>(rowBytes) * h;
+    return "^FO" + n(x) + "," + n(y) + "^GFA," + n(total) + "," + n(total) + "," + n(rowBytes) + ",\n" + hex + "^FS\n";
+}
+
+std::optional<std::string> ZplWriter::code128Data(const Symbol& symbol) {
+    const auto values = code128Values(symbol);
+    if (!values || values->size() < 2) return std::nullopt;
+    enum class Set { a, b, c } set;
+    std::string out;
+    switch (values->front()) {
+        case 103:
+            set = Set::a, out = ">9";
+            break;
+        case 104:
+            set = Set::b, out = ">:";
+            break;
+        case 105:
+            set = Set::c, out = ">;";
+            break;
+        default:
+            return std::nullopt;
+    }
+    // The last value is the check character, which the printer adds itself.
+    for (std::size_t i = 1; i + 1 < values->size(); ++i) {
+        const int v = (*values)[i];
+        if (v == 102) {
+            out += ">8";
+        } else if (set == Set::c) {
+            if (v < 100) {
+                out.push_back(static_cast<char>('0' + v / 10));
+                out.push_back(static_cast<char>('0' + v % 10));
+            } else if (v == 100) {
+                out += ">6", set = Set::b;
+            } else if (v == 101) {
+                out += ">7", set = Set::a;
+            } else {
+                return std::nullopt;
+            }
+        } else if (v < 64 || (set == Set::b && v < 96)) {
+            const char c = static_cast<char>(v + 32);
+            if (c == '>')
+                out += "><";
+            else
+                appendHexEscaped(out, static_cast<unsigned char>(c));
+        } else if (v == 99) {
+            out += ">5", set = Set::c;
+        } else if (set == Set::a && v == 100) {
+            out += ">6", set = Set::b;
+        } else if (set == Set::b && v == 101) {
+            out += ">7", set = Set::a;
+        } else {
+            // Control characters, shifts and FNC2 to FNC4 are left to the graphic.
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+ExportPlan ZplWriter::exportZpl(const AppSettings& settings, const LabelSpec* label, const ZplOptions& options) {
+    if (auto problem = dpiProblem(settings.dpi)) return ExportPlan::nothing(*problem);
+    try {
+        const bool logoWanted = settings.safeLogoSideMm() > 0 && use2D(settings.mode);
+        const LogoFile logo = logoWanted ? LogoFile::read(settings.logoImagePath) : LogoFile{};
+        if (logo.error) return ExportPlan::failed(*logo.error);
+        std::string zpl;
+        if (isSerialized(settings.mode)) {
+            if (use2D(settings.mode))
+                if (auto carry = settings.data.carryError(settings.twoDSymbology)) return ExportPlan::nothing(*carry);
+            if (use1D(settings.mode))
+                if (auto carry = settings.data.carryError(settings.oneDSymbology)) return ExportPlan::nothing(*carry);
+            const std::optional<Batch> batch = buildBatchFor(settings);
+            if (auto refusal = runRefusal(settings, batch)) return *refusal;
+            zpl = runLabels(settings, label, *batch, logo.image, options);
+        } else {
+            // The PNG export's own decision and reasons; its image is the designed label itself.
+            ImagePlan image = ExportActions::renderImage(settings, label);
+            if (!image.produced())
+                return image.outcome == ExportOutcome::failed ? ExportPlan::failed(image.reason)
+                                                              : ExportPlan::nothing(image.reason);
+            if (settings.labelOn && label) {
+                zpl = imageLabel(image.image);
+            } else if (settings.mode == AppMode::combo) {
+                zpl = combinedLabel(*CombinedLabel::forSettings(settings), logo.image, options);
+            } else {
+                const EncodeConfig config = settings.singleConfig();
+                // The label is the PNG's size, caption band included.
+                zpl = singleLabel(config, singleSymbolCaption(config), logo.image, options, 1, image.image.height());
+            }
+        }
+        return ExportPlan::of({std::move(zpl), "label.zpl", kZplType, {"zpl"}});
+    } catch (const Error& e) {
+        return ExportPlan::failed(e.what());
+    }
+}
+
+}  // namespace kavelo
