@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/compose/item_list.h"
 #include "core/errors.h"
 #include "core/sizing/sizer.h"
 #include "core/text.h"
@@ -11,7 +12,9 @@ namespace kavelo {
 
 namespace {
 
-constexpr int kMaxItems = 2000;
+static_assert(kMaxBatchItems == kMaxRunItems);
+// How many of a list's problems the readout names; kavelo-cli names them all.
+constexpr std::size_t kShownListProblems = 3;
 
 // The first of the longest payloads (UTF-8 bytes); a configuration is sized from it so that every cell
 // holds the largest symbol the run needs.
@@ -34,7 +37,34 @@ std::string padded(long long value, int width) {
     return out;
 }
 
-std::vector<BatchItem> buildItems(const BatchParams& p) {
+// The items of a listed run. With `problems` every row whose payload fails is named there and the
+// others are built; without, the first failure is thrown.
+std::vector<BatchItem> buildListedItems(const BatchParams& p, std::vector<std::string>* problems) {
+    const CheckedItemList& list = *p.list;
+    std::vector<BatchItem> items;
+    items.reserve(list.items.size());
+    for (const ListedItem& listed : list.items) {
+        BatchItem item;
+        item.prefix = listed.serial;
+        item.line = listed.line;
+        item.data = listed.data;
+        const DataSourceInput& data = dataOf(listed, p.data);
+        try {
+            if (p.use1D) item.oneDPayload = p.oneDPayload(data, listed.serial);
+            if (p.use2D) item.twoDPayload = p.twoDPayload(data, listed.serial);
+        } catch (const Error& e) {
+            std::string why = list.name + ":" + std::to_string(listed.line) + ": " + e.what();
+            if (!problems) throw FormatError(why, listed.serial, static_cast<int>(items.size()));
+            problems->push_back(std::move(why));
+            continue;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<BatchItem> buildItems(const BatchParams& p, std::vector<std::string>* problems = nullptr) {
+    if (p.list) return buildListedItems(p, problems);
     const int count = std::max(p.count, 0);
     std::vector<BatchItem> items;
     items.reserve(static_cast<std::size_t>(count));
@@ -45,8 +75,8 @@ std::vector<BatchItem> buildItems(const BatchParams& p) {
         item.digits = padded(p.start + i, p.padWidth);
         serial.assign(item.prefix).append(item.digits);
         try {
-            if (p.use1D) item.oneDPayload = p.oneDPayload(serial);
-            if (p.use2D) item.twoDPayload = p.twoDPayload(serial);
+            if (p.use1D) item.oneDPayload = p.oneDPayload(p.data, serial);
+            if (p.use2D) item.twoDPayload = p.twoDPayload(p.data, serial);
         } catch (const Error& e) {
             // The whole run is refused, and the reason says which item: a counter that gains a digit
             // may break a rule only at the end of a run whose first item is fine.
@@ -59,22 +89,42 @@ std::vector<BatchItem> buildItems(const BatchParams& p) {
     return items;
 }
 
-using PayloadFn = std::function<std::string(const std::string&)>;
+using PayloadFn = ItemPayloadFn;
 
 // The payload builder, refusing a payload that breaks a GS1 rule of its kind.
 PayloadFn checked(PayloadFn make, Gs1Payload kind, Symbology symbology) {
     if (kind == Gs1Payload::none) return make;
-    return [make = std::move(make), kind, symbology](const std::string& serial) {
-        std::string payload = make(serial);
+    return [make = std::move(make), kind, symbology](const DataSourceInput& data, const std::string& serial) {
+        std::string payload = make(data, serial);
         const std::vector<std::string> problems = gs1PayloadProblems(payload, kind, symbology);
         if (!problems.empty()) throw FormatError(problems.front(), payload);
         return payload;
     };
 }
 
+// The list of a listed run, checked against the data source; its problems (the file that cannot be
+// read included) go to `problems`.
+std::shared_ptr<const CheckedItemList> listFor(const AppSettings& s, std::vector<std::string>& problems) {
+    if (!s.listPath || s.listPath->empty()) {
+        problems.push_back("The run reads its items from a list, and no list file is chosen.");
+        return nullptr;
+    }
+    const auto loaded = loadItemList(*s.listPath);
+    if (!loaded) {
+        problems.push_back("The run's list cannot be read, so nothing prints. " + loaded.error().message);
+        return nullptr;
+    }
+    auto list = std::make_shared<CheckedItemList>(checkItemList(**loaded, s.data));
+    if (!list->problems.empty()) {
+        problems = list->problems;
+        return nullptr;
+    }
+    return list;
+}
+
 // The workspace's run as parameters; none outside the serialized modes and when the mode's EAN/UPC
 // symbology cannot carry the GTIN. The payload builders refer to `s`.
-std::optional<BatchParams> paramsFor(const AppSettings& s) {
+std::optional<BatchParams> paramsFor(const AppSettings& s, std::vector<std::string>& problems) {
     if (!isSerialized(s.mode)) return std::nullopt;
     const DataSourceInput& data = s.data;
     const bool one = use1D(s.mode);
@@ -84,15 +134,22 @@ std::optional<BatchParams> paramsFor(const AppSettings& s) {
     if (two && data.carryError(s.twoDSymbology)) return std::nullopt;
 
     BatchParams p;
-    p.count = std::clamp(isSheetOfCopies(s.mode) ? s.batchCopies : s.batchCount, 1, kMaxItems);
-    // An SSCC run counts the serial reference at the end of the SSCC's 17 digits; each item's check digit
-    // is its own.
-    // An SSCC the rules refuse refuses the run, with its reason.
-    const std::string first = data.kind == DataSourceKind::sscc ? data.ssccBody() : data.serial;
-    SerialSplit split = splitSerial(first);
-    p.start = split.start;
-    p.padWidth = split.padWidth;
-    p.prefix = std::move(split.prefix);
+    p.data = data;
+    if (runUsesList(s)) {
+        p.list = listFor(s, problems);
+        if (!p.list) return std::nullopt;
+        p.count = static_cast<int>(p.list->items.size());
+    } else {
+        p.count = std::clamp(isSheetOfCopies(s.mode) ? s.batchCopies : s.batchCount, 1, kMaxBatchItems);
+        // An SSCC run counts the serial reference at the end of the SSCC's 17 digits; each item's check
+        // digit is its own.
+        // An SSCC the rules refuse refuses the run, with its reason.
+        const std::string first = data.kind == DataSourceKind::sscc ? data.ssccBody() : data.serial;
+        SerialSplit split = splitSerial(first);
+        p.start = split.start;
+        p.padWidth = split.padWidth;
+        p.prefix = std::move(split.prefix);
+    }
     p.use1D = one;
     p.use2D = two;
     p.oneDSymbology = s.oneDSymbology;
@@ -100,9 +157,9 @@ std::optional<BatchParams> paramsFor(const AppSettings& s) {
 
     const auto viaSymbology = [&data](Symbology sym) {
         return checked(
-            [&data, sym](const std::string& serial) {
-                if (auto payload = data.payloadFor(sym, serial)) return std::move(*payload);
-                return data.encodeWith(std::nullopt, serial);
+            [sym](const DataSourceInput& d, const std::string& serial) {
+                if (auto payload = d.payloadFor(sym, serial)) return std::move(*payload);
+                return d.encodeWith(std::nullopt, serial);
             },
             data.gs1PayloadKind(sym), sym);
     };
@@ -111,16 +168,18 @@ std::optional<BatchParams> paramsFor(const AppSettings& s) {
         // The combined run pairs the element string with the Digital Link URL of the same item. Only a
         // GS1-128 carries an element string; another linear symbology gets what it can carry.
         if (s.oneDSymbology == Symbology::gs1_128 || !gs1) {
-            p.oneDPayload = checked(
-                [&data](const std::string& serial) { return data.encodeWith(SgtinFormat::elementString, serial); },
-                gs1 ? Gs1Payload::elementString : Gs1Payload::none, s.oneDSymbology);
+            p.oneDPayload =
+                checked([](const DataSourceInput& d,
+                           const std::string& serial) { return d.encodeWith(SgtinFormat::elementString, serial); },
+                        gs1 ? Gs1Payload::elementString : Gs1Payload::none, s.oneDSymbology);
             p.oneDElementString = gs1;
         } else {
             p.oneDPayload = viaSymbology(s.oneDSymbology);
             p.oneDElementString = data.carriesElementString(s.oneDSymbology);
         }
         p.twoDPayload =
-            checked([&data](const std::string& serial) { return data.encodeWith(SgtinFormat::digitalLink, serial); },
+            checked([](const DataSourceInput& d,
+                       const std::string& serial) { return d.encodeWith(SgtinFormat::digitalLink, serial); },
                     gs1 ? Gs1Payload::digitalLink : Gs1Payload::none, s.twoDSymbology);
         p.twoDElementString = false;
     } else {
@@ -173,7 +232,8 @@ Batch buildBatch(const BatchParams& p) {
 
 std::optional<Batch> buildBatchFor(const AppSettings& s) {
     try {
-        const std::optional<BatchParams> p = paramsFor(s);
+        std::vector<std::string> problems;
+        const std::optional<BatchParams> p = paramsFor(s, problems);
         if (!p) return std::nullopt;
         return buildBatch(*p);
     } catch (const Error&) {  // data the identifiers, the GS1 rules or the encoder refuse: no run
@@ -181,14 +241,31 @@ std::optional<Batch> buildBatchFor(const AppSettings& s) {
     }
 }
 
-std::optional<std::string> runProblem(const AppSettings& s) {
+bool runUsesList(const AppSettings& s) {
+    return s.serialSource == SerialSource::list && isSerialized(s.mode) && !isSheetOfCopies(s.mode);
+}
+
+std::vector<std::string> runProblems(const AppSettings& s) {
+    std::vector<std::string> problems;
     try {
-        const std::optional<BatchParams> p = paramsFor(s);
-        if (p) (void)buildItems(*p);
-        return std::nullopt;
+        const std::optional<BatchParams> p = paramsFor(s, problems);
+        if (p) (void)buildItems(*p, &problems);
     } catch (const Error& e) {
-        return std::string(e.what());
+        problems.push_back(e.what());
     }
+    return problems;
+}
+
+std::optional<std::string> runProblem(const AppSettings& s) {
+    std::vector<std::string> problems = runProblems(s);
+    if (problems.empty()) return std::nullopt;
+    if (problems.size() == 1) return std::move(problems.front());
+    // Only a list has more than one: its count, then the first few (kavelo-cli log names them all).
+    std::string out = "The list is refused, so nothing prints: " + std::to_string(problems.size()) + " problems";
+    for (std::size_t i = 0; i < std::min(problems.size(), kShownListProblems); ++i) out += "\n" + problems[i];
+    if (problems.size() > kShownListProblems)
+        out += "\n\u2026 and " + std::to_string(problems.size() - kShownListProblems) + " more";
+    return out;
 }
 
 }  // namespace kavelo

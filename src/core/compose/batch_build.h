@@ -1,12 +1,19 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/model/app_settings.h"
 #include "core/model/batch.h"
 
 namespace kavelo {
+
+struct CheckedItemList;
+
+// What a symbol carries for an item: from the item's data source and its serial.
+using ItemPayloadFn = std::function<std::string(const DataSourceInput&, const std::string&)>;
 
 // A run: its items, their payloads and the print fields every cell's symbols share.
 struct BatchParams : PrintFields {
@@ -14,8 +21,14 @@ struct BatchParams : PrintFields {
     long long start = 1;
     int padWidth = 0;
     std::string prefix;
-    std::function<std::string(const std::string&)> oneDPayload;
-    std::function<std::string(const std::string&)> twoDPayload;
+    // The run's data source, handed to the payload builders for a counted item and for a listed item
+    // without data of its own.
+    DataSourceInput data;
+    // A listed run's items (checked, without problems); `count`, `start`, `padWidth` and `prefix` are
+    // not read then.
+    std::shared_ptr<const CheckedItemList> list;
+    ItemPayloadFn oneDPayload;
+    ItemPayloadFn twoDPayload;
     bool use1D = false;
     bool use2D = false;
     Symbology oneDSymbology = Symbology::gs1_128;
@@ -27,9 +40,13 @@ struct BatchParams : PrintFields {
     int columnsSetting = 0;
 };
 
+// The most items one run holds, counted or listed.
+inline constexpr int kMaxBatchItems = 100000;
+
 // The run's items with their payloads, and the two symbols' configurations sized from the longest
 // payload, so that every cell holds the largest symbol the run needs. A payload builder's Error stops
-// the run: FormatError "Item N of M (serial S): <reason>", naming the first item that failed.
+// the run: FormatError "Item N of M (serial S): <reason>", naming the first item that failed (for a
+// listed item "FILE:LINE: <reason>").
 Batch buildBatch(const BatchParams& params);
 
 // The run of the current workspace, or none outside the serialized modes, when the mode's EAN/UPC
@@ -42,6 +59,17 @@ std::optional<Batch> buildBatchFor(const AppSettings& settings);
 // Why the workspace's run is refused although the mode's symbologies can carry the GTIN: the first
 // item that cannot be minted, named with its serial, and the rule it breaks. None when every item
 // can be (or outside the serialized modes). The readout, `kavelo-cli log` and the batch export say it.
+// With a list as the source (`serialization.source` "list"), a list that cannot be read, or any of its
+// rows refused, refuses the run; the reason counts the problems and names the first few.
 std::optional<std::string> runProblem(const AppSettings& settings);
+
+// Every reason the run is refused, one per line of the list ("FILE:LINE: reason", in line order: its
+// shape, its columns, the GS1 rules each row's fields break, repeated serials, what the symbols cannot
+// carry), or the one reason of a counted run. Empty when the run can be built. `kavelo-cli` prints them.
+std::vector<std::string> runProblems(const AppSettings& settings);
+
+// Whether the workspace's run reads its items from a list: a serial mode (not a sheet of copies) with
+// the list as its source.
+bool runUsesList(const AppSettings& settings);
 
 }  // namespace kavelo

@@ -28,6 +28,26 @@ constexpr std::string_view label(LabelArrangement a) {
     return rowOf(kLabelArrangements, a).label;
 }
 
+// Where a serialized run's items come from: a counter from the data source's serial, or a list file
+// (core/compose/item_list.h) whose rows give each item's serial and any further fields.
+enum class SerialSource { counter, list };
+
+struct SerialSourceInfo {
+    SerialSource value;
+    std::string_view name;
+    std::string_view label;
+};
+inline constexpr std::array<SerialSourceInfo, 2> kSerialSources{{
+    {SerialSource::counter, "counter", "Counter"},
+    {SerialSource::list, "list", "List"},
+}};
+constexpr std::string_view name(SerialSource s) {
+    return rowOf(kSerialSources, s).name;
+}
+constexpr std::string_view label(SerialSource s) {
+    return rowOf(kSerialSources, s).label;
+}
+
 // The one record of the workspace. Stored values are never clamped; whoever computes with a number
 // that has a safe getter reads it through that getter. The print fields (QR level, dpi, X-dimension,
 // bar height, logo side and budget) are the ones every EncodeConfig carries.
@@ -50,6 +70,10 @@ struct AppSettings : PrintFields {
     int batchColumns = 0;
     PageFormat pageFormat = PageFormat::letter;
     PageOrientation pageOrientation = PageOrientation::portrait;
+    // The serial modes' source of items; with `list`, `listPath` names the file (as given: a relative
+    // path is read from the working directory, as the logo's is).
+    SerialSource serialSource = SerialSource::counter;
+    std::optional<std::string> listPath;
     // Which GS1 symbol size rules the readout checks; "none" checks none.
     Gs1Application application = Gs1Application::none;
 

@@ -1,9 +1,11 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model/batch_types.h"
+#include "core/model/data_source.h"
 #include "core/model/encode_config.h"
 #include "core/model/page_flow.h"
 #include "core/model/size_result.h"
@@ -15,6 +17,10 @@ struct BatchItem {
     std::string digits;
     std::optional<std::string> oneDPayload;
     std::optional<std::string> twoDPayload;
+    // An item from a list: the line of its row, and its own data source when the row gives fields
+    // beyond the serial (a GTIN, an SSCC, further AIs); null for the run's own data source.
+    int line = 0;
+    std::shared_ptr<const DataSourceInput> data;
     std::string serial() const { return prefix + digits; }
 };
 

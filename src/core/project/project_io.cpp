@@ -179,6 +179,9 @@ Json ProjectIo::toMap(const AppSettings& s, const LabelSpec* labelSpec) {
     serialization["columns"] = s.batchColumns;
     serialization["pageFormat"] = str(name(s.pageFormat));
     serialization["pageOrientation"] = str(name(s.pageOrientation));
+    // Written only when a list is used or named: a counted run saves as it always has.
+    if (s.serialSource != SerialSource::counter) serialization["source"] = str(name(s.serialSource));
+    if (s.listPath) serialization["listPath"] = *s.listPath;
     return map;
 }
 
@@ -357,6 +360,10 @@ AppSettings ProjectIo::fromMap(const Json& map, std::vector<std::string>* replac
     s.pageFormat = read.enumeration(kPageFormats, serialization, "serialization", "pageFormat", defaults.pageFormat);
     s.pageOrientation = read.enumeration(kPageOrientations, serialization, "serialization", "pageOrientation",
                                          defaults.pageOrientation);
+    // Older projects have neither key: they count.
+    s.serialSource = read.enumeration(kSerialSources, serialization, "serialization", "source", defaults.serialSource);
+    s.listPath = lenient::string(member(serialization, "listPath"));
+    read.check(serialization, "serialization", "listPath", s.listPath.has_value());
     return s;
 }
 
