@@ -475,7 +475,17 @@ void AiRowsEditor::addRow() {
         add_->setFocus(Qt::OtherFocusReason);
     });
 
+    // A row built later would otherwise be tabbed to after the whole panel: it goes before "Add AI".
+    // (Qt orders only widgets that take the focus.)
+    QWidget* before = rows_.empty() ? add_->previousInFocusChain() : static_cast<QWidget*>(rows_.back().date);
+    while (before != add_ && before->focusPolicy() == Qt::NoFocus) before = before->previousInFocusChain();
     rowsBox_->layout()->addWidget(r.box);
+    QWidget::setTabOrder(before, r.picker);
+    QWidget* last = r.picker;
+    for (QWidget* w : std::initializer_list<QWidget*>{r.up, r.down, r.remove, r.value, r.date}) {
+        QWidget::setTabOrder(last, w);
+        last = w;
+    }
     rows_.push_back(r);
 }
 

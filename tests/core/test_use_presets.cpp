@@ -72,7 +72,7 @@ TEST(UsePresets, EachSetsItsDataSymbolAndSizeTable) {
          SgtinFormat::digitalLink,
          {"10", "17"},
          Gs1Application::retailPos,
-         "Set: QR Code Digital Link + EAN-13 \u00b7 (01)(10)(17)(21)"},
+         "Set: QR Code Digital Link + EAN-13 \u00b7 /01/\u2026/10/\u2026/21/\u2026?17=\u2026 \u00b7 Retail table 1"},
         {UsePreset::logisticLabel,
          DataSourceKind::sscc,
          AppMode::oneD,

@@ -385,5 +385,18 @@ TEST_F(DataAttributesTest, PayloadBoxShowsTheElementStringWithFnc1TheDigitalLink
     EXPECT_TRUE(box->text().contains("270431 is not a date: April has 30 days")) << box->text().toStdString();
 }
 
+TEST_F(DataAttributesTest, RowsAreTabbedThroughInPlaceBeforeAddAi) {
+    given([](AppSettings& s) { s.data.attributes = {{"17", "270331"}, {"10", "LOT42"}}; });
+    QStringList order;
+    QWidget* w = control<QWidget>("data.serial");
+    for (int i = 0; i < 60 && w && !order.contains("data.sgtinFormat"); ++i) {
+        w = w->nextInFocusChain();
+        if (shownInTree(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) order << w->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"data.ai.0.picker", "data.ai.0.down", "data.ai.0.remove", "data.ai.0.value",
+                                  "data.ai.0.date", "data.ai.1.picker", "data.ai.1.up", "data.ai.1.remove",
+                                  "data.ai.1.value", "data.ai.add", "data.sgtinFormat"}));
+}
+
 }  // namespace
 }  // namespace kavelo::ui

@@ -141,6 +141,18 @@ std::string presetSummary(UsePreset preset) {
             ais += "(" + std::string(a.ai) + ")";
     }
     if (p.kind == DataSourceKind::sgtin && p.serialize) ais += "(21)";
+    if (p.format == SgtinFormat::digitalLink && p.kind == DataSourceKind::sgtin) {
+        // A link carries the qualifiers in its path and the other AIs in its query.
+        std::string path = "/01/\u2026", query;
+        for (std::string_view q : {"22", "10"})
+            for (const PresetAi& a : p.ais)
+                if (a.ai == q && !a.optional) path += "/" + std::string(q) + "/\u2026";
+        if (p.serialize) path += "/21/\u2026";
+        for (const PresetAi& a : p.ais)
+            if (a.ai != "22" && a.ai != "10" && !a.optional)
+                query += (query.empty() ? "?" : "&") + std::string(a.ai) + "=\u2026";
+        ais = path + query;
+    }
 
     std::string line = "Set: " + symbols + " \u00b7 " + ais;
     if (!optional.empty()) line += " \u00b7 optional " + optional + ": add with Add AI";
