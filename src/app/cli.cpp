@@ -1,5 +1,6 @@
 // kavelo-cli: the headless front end. People script against it, so its output and exit codes are a
 // stable interface: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -8,12 +9,16 @@
 #include <vector>
 
 #include "core/compose/batch_build.h"
+#include "core/compose/item_list.h"
 #include "core/compose/serial_log.h"
 #include "core/errors.h"
+#include "core/gs1/ai_table.h"
+#include "core/gs1/element_string.h"
 #include "core/gs1/sgtin.h"
 #include "core/model/symbology.h"
 #include "core/project/project_io.h"
 #include "core/state/workspace.h"
+#include "core/text.h"
 
 #ifdef KAVELO_HAVE_RENDER
 #include <QGuiApplication>
@@ -33,20 +38,24 @@ using namespace kavelo;
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  kavelo-cli readout [PROJECT|-] [--json]\n"
-    "  kavelo-cli log     [PROJECT|-]\n"
+    "  kavelo-cli readout [PROJECT|-] [--items FILE|-] [--json]\n"
+    "  kavelo-cli log     [PROJECT|-] [--items FILE|-] [--csv]\n"
     "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT] [--epc-hex]\n"
-    "  kavelo-cli export  [PROJECT|-] (--png | --svg | --pdf | --zpl) OUT [--zpl-images]\n"
-    "  kavelo-cli print-zpl [PROJECT|-] --host HOST[:PORT] [--zpl-images]\n"
-    "  kavelo-cli verify  FILE... [--project PROJECT|-] [--max-pages N] [--time-limit SECONDS]\n"
+    "  kavelo-cli export  [PROJECT|-] [--items FILE|-] (--png | --svg | --pdf | --zpl) OUT [--zpl-images]\n"
+    "  kavelo-cli print-zpl [PROJECT|-] [--items FILE|-] --host HOST[:PORT] [--zpl-images]\n"
+    "  kavelo-cli verify  FILE... [--project PROJECT|-] [--items FILE|-] [--max-pages N] [--time-limit SECONDS]\n"
     "  kavelo-cli --help | --version\n"
     "\n"
     "PROJECT is a project file (.kavelo or .json); - reads it from standard input; without it the\n"
-    "default workspace is used.\n"
+    "default workspace is used. --items makes a list file (- standard input) the source of the project's\n"
+    "run for this call: CSV or TSV with a header naming its columns (serial or 21, sscc or 00, gtin or\n"
+    "01, AI numbers), or one serial per line; a list with any broken row is refused, every problem\n"
+    "named as FILE:LINE: reason, and nothing is written.\n"
     "  readout   the size readout of the workspace's mode (--json: one JSON object)\n"
     "  log       the serialization log, one numbered entry per line (number, tab, entry; a tab and the\n"
     "            EPC binary in hex after an SGTIN-96 tag URI); a run with an item that cannot be minted\n"
-    "            is refused with the reason\n"
+    "            is refused with the reason; --csv: one RFC 4180 row per item (item, each AI's value,\n"
+    "            each symbol's payload with <GS> for the group separator, page and position in mm)\n"
     "  payload   the payload the workspace encodes; --symbology (qrCode, dataMatrix, gs1_128, code128,\n"
     "            code39, ean13, ean8, upcA) gives what that symbology carries, --serial another serial;\n"
     "            --epc-hex adds a tab and the SGTIN-96 tag URI's 96-bit EPC binary as 24 hex digits\n"
@@ -61,14 +70,16 @@ constexpr const char* kUsage =
     "Exit status: 0 success, 1 nothing to produce (verify: a mismatch, an unreadable file or one without\n"
     "a symbol), 2 bad usage or an unreadable project.\n";
 
-// The longest PDF the studio prints: its largest run, one item to a page (render/verify.h says so
-// too; this build may have no renderer).
+// The PDF pages verify reads unless told otherwise (render/verify.h says so too; this build may have no
+// renderer): a run of 2000 items one to a page. A longer run's PDF is read with --max-pages.
 constexpr int kMaxPagesDefault = 2000;
 
 struct Args {
     std::string command;
     std::optional<std::string> project;
     bool json = false;
+    std::optional<std::string> items;  // --items: a list file, or "-" for standard input
+    bool csv = false;                  // log --csv
     std::optional<std::string> symbology;
     std::optional<std::string> serial;
     bool epcHex = false;
@@ -102,15 +113,182 @@ Result<OpenedProject> readProject(const std::string& project) {
     return opened;
 }
 
-bool loadProject(Workspace& ws, const std::optional<std::string>& project) {
-    if (!project) return true;
-    const Result<OpenedProject> opened = readProject(*project);
-    if (!opened) {
-        std::cerr << "kavelo-cli: " << opened.error().message << "\n";
-        return false;
+// Loads the project named on the command line (or keeps the default workspace) and makes the list
+// given with --items the run's source. False, with the reason printed, when the project cannot be
+// read, standard input is too long for a list, or the workspace prints no run to take a list.
+bool loadProject(Workspace& ws, const Args& args) {
+    if (!args.project && !args.items) return true;
+    OpenedProject opened;
+    if (args.project) {
+        Result<OpenedProject> read = readProject(*args.project);
+        if (!read) {
+            std::cerr << "kavelo-cli: " << read.error().message << "\n";
+            return false;
+        }
+        opened = std::move(*read);
     }
-    ws.openProject(*opened);
+    if (args.items) {
+        AppSettings& s = opened.settings;
+        if (!isSerialized(s.mode) || isSheetOfCopies(s.mode)) {
+            std::cerr << "kavelo-cli: --items is for a serialized run: the workspace's mode (" << label(s.mode)
+                      << ") prints none\n";
+            return false;
+        }
+        if (*args.items == "-") {
+            std::string text(kMaxItemListBytes + 1, '\0');
+            std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<std::size_t>(std::cin.gcount()));
+            if (text.size() > kMaxItemListBytes) {
+                std::cerr << "kavelo-cli: standard input is larger than a list may be (64 MiB)\n";
+                return false;
+            }
+            provideItemListText("-", std::move(text), "standard input");
+        }
+        s.serialSource = SerialSource::list;
+        s.listPath = *args.items;
+    }
+    ws.openProject(opened);
     return true;
+}
+
+// A run from a list that is refused: every problem on a line of its own (the readout names only the
+// first few). True when it printed them.
+bool refusedList(const Workspace& ws) {
+    if (!runUsesList(ws.settings())) return false;
+    const std::vector<std::string> problems = runProblems(ws.settings());
+    for (const std::string& p : problems) std::cerr << p << "\n";
+    return !problems.empty();
+}
+
+// A CSV field as RFC 4180 writes it: quoted when it holds a separator, a quote or a line break.
+std::string csvField(const std::string& value) {
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string out = "\"";
+    for (const char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// What a symbol encodes, as a person reads it: an element string as its AIs and data with the group
+// separator after each field of variable length written "<GS>"; any other payload as it is, with a
+// group separator it holds written the same way.
+std::string encodedPayload(const std::string& payload, bool elementString) {
+    std::string out;
+    if (elementString) {
+        const std::vector<AiField> fields = splitElementString(payload, ElementStringLayout::product);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            out += fields[i].ai + fields[i].value;
+            if (i + 1 < fields.size() && !gs1::hasPredefinedLength(fields[i].ai)) out += "<GS>";
+        }
+        return out;
+    }
+    for (const char c : payload) {
+        if (c == '\x1d')
+            out += "<GS>";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// `log --csv`: one row per item (the single symbol's one row outside the serial modes): its number,
+// each AI's value (a column per AI, headed by its number), each symbol's payload (headed by the
+// symbology), and where it prints: its page and the top-left corner of its cell or label in mm from
+// the page's top-left corner.
+int runLogCsv(const Workspace& ws) {
+    const AppSettings& s = ws.settings();
+    struct Row {
+        std::vector<AiField> fields;
+        std::vector<std::string> payloads;
+        std::optional<FlowPosition> at;
+    };
+    std::vector<std::string> symbols;
+    std::vector<bool> elementStrings;
+    std::vector<Row> rows;
+    const auto fieldsOf = [](const DataSourceInput& d, const std::optional<std::string>& serial) {
+        if (!d.isGs1()) return std::vector<AiField>{};
+        try {
+            return d.gs1Fields(serial);
+        } catch (const Error&) {
+            return std::vector<AiField>{};
+        }
+    };
+    if (isSerialized(s.mode)) {
+        const auto run = ws.batch.get();
+        if (!*run) {
+            std::cerr << "kavelo-cli: " << serialLogEmptyReason(s) << "\n";
+            return 1;
+        }
+        const Batch& batch = **run;
+        for (const auto& config : {batch.twoDConfig, batch.oneDConfig})
+            if (config) {
+                symbols.emplace_back(name(config->symbology));
+                elementStrings.push_back(config->gs1ElementString);
+            }
+        const PageFlow flow = printedFlow(s, ws.labelSpec.state(), batch);
+        const bool placed = !(s.labelOn && labelSheetProblem(flow));
+        rows.reserve(batch.items.size());
+        for (std::size_t i = 0; i < batch.items.size(); ++i) {
+            const BatchItem& item = batch.items[i];
+            Row row;
+            row.fields = fieldsOf(item.data ? *item.data : s.data, item.serial());
+            for (const auto& payload : {item.twoDPayload, item.oneDPayload})
+                if (payload) row.payloads.push_back(*payload);
+            if (placed) row.at = flow.position(i);
+            rows.push_back(std::move(row));
+        }
+    } else {
+        const std::vector<EncodeConfig> configs = ws.printedConfigs();
+        if (configs.empty()) {
+            std::cerr << "kavelo-cli: " << serialLogEmptyReason(s) << "\n";
+            return 1;
+        }
+        Row row;
+        row.fields = fieldsOf(s.data, std::nullopt);
+        for (const EncodeConfig& c : configs) {
+            symbols.emplace_back(name(c.symbology));
+            elementStrings.push_back(c.gs1ElementString);
+            row.payloads.push_back(c.data);
+        }
+        row.at = FlowPosition{};
+        rows.push_back(std::move(row));
+    }
+    // One column per AI, in the order the items first carry them.
+    std::vector<std::string> ais;
+    for (const Row& row : rows)
+        for (const AiField& f : row.fields)
+            if (std::find(ais.begin(), ais.end(), f.ai) == ais.end()) ais.push_back(f.ai);
+
+    std::string out = "item";
+    for (const std::string& ai : ais) out += "," + ai;
+    for (const std::string& sym : symbols) out += "," + sym;
+    out += ",page,x_mm,y_mm\r\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        out += std::to_string(i + 1);
+        for (const std::string& ai : ais) {
+            out += ',';
+            for (const AiField& f : row.fields)
+                if (f.ai == ai) {
+                    out += csvField(f.value);
+                    break;
+                }
+        }
+        for (std::size_t k = 0; k < symbols.size(); ++k)
+            out += "," + csvField(k < row.payloads.size() ? encodedPayload(row.payloads[k], elementStrings[k]) : "");
+        if (row.at && isSerialized(s.mode))
+            out += "," + std::to_string(row.at->page + 1) + "," + text::fixed(row.at->xMm, 2) + "," +
+                   text::fixed(row.at->yMm, 2);
+        else if (row.at)
+            out += ",1,0.00,0.00";
+        else
+            out += ",,,";
+        out += "\r\n";
+    }
+    std::cout << out;
+    return 0;
 }
 
 int runReadout(const Workspace& ws, bool json) {
@@ -126,12 +304,14 @@ int runReadout(const Workspace& ws, bool json) {
     return 0;
 }
 
-int runLog(const Workspace& ws) {
+int runLog(const Workspace& ws, bool csv) {
+    if (refusedList(ws)) return 1;
     if (isSerialized(ws.settings().mode))
         if (auto problem = runProblem(ws.settings())) {
             std::cerr << "kavelo-cli: " << *problem << "\n";
             return 1;
         }
+    if (csv) return runLogCsv(ws);
     // Byte for byte what "Copy all" copies: no line feed after the last entry.
     std::cout << fullLogText(*ws.serialLog.get());
     return 0;
@@ -193,6 +373,7 @@ void prepareGuiApplication() {
 }
 
 int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
+    if (refusedList(ws)) return 1;
     prepareGuiApplication();
     QGuiApplication app(argc, argv);
     const LabelSpec* label = &ws.labelSpec.state();
@@ -218,6 +399,7 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
 
 // The workspace's ZPL sent to a network label printer; one line says what was sent or why not.
 int runPrintZpl(const Workspace& ws, const Args& args, int argc, char** argv) {
+    if (refusedList(ws)) return 1;
     std::string error;
     const auto address = PrinterAddress::parse(*args.host, &error);
     if (!address) return usageError(error);
@@ -266,6 +448,7 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
     ScanLimits limits;
     limits.maxPages = args.maxPages;
     if (args.project) {
+        if (refusedList(ws)) return 1;
         if (isSerialized(ws.settings().mode))
             if (auto problem = runProblem(ws.settings())) {
                 std::cerr << "kavelo-cli: the project's run cannot be minted: " << *problem << "\n";
@@ -351,6 +534,12 @@ int main(int argc, char** argv) {
         const std::string& w = words[i];
         if (w == "--json" && args.command == "readout") {
             args.json = true;
+        } else if (w == "--csv" && args.command == "log") {
+            args.csv = true;
+        } else if (w == "--items" && args.command != "payload") {
+            if (i + 1 >= words.size()) return usageError("--items needs a list file (or - for standard input)");
+            if (args.items) return usageError("more than one --items given");
+            args.items = words[++i];
         } else if (w == "--epc-hex" && args.command == "payload") {
             args.epcHex = true;
         } else if ((w == "--symbology" || w == "--serial") && args.command == "payload") {
@@ -404,12 +593,16 @@ int main(int argc, char** argv) {
         return usageError("--zpl-images is for --zpl");
     if (args.command == "print-zpl" && !args.host) return usageError("print-zpl needs --host HOST[:PORT]");
     if (args.command == "verify" && args.files.empty()) return usageError("verify needs at least one file");
+    if (args.items && *args.items == "-" && args.project && *args.project == "-")
+        return usageError("the project and the list cannot both be read from standard input (-)");
+    if (args.items && args.command == "verify" && !args.project)
+        return usageError("--items needs --project: the list is the source of the project's run");
 
     try {
         Workspace ws;
-        if (!loadProject(ws, args.project)) return 2;
+        if (!loadProject(ws, args)) return 2;
         if (args.command == "readout") return runReadout(ws, args.json);
-        if (args.command == "log") return runLog(ws);
+        if (args.command == "log") return runLog(ws, args.csv);
 #ifdef KAVELO_HAVE_RENDER
         if (args.command == "export") return runExport(ws, args, argc, argv);
         if (args.command == "verify") return runVerify(ws, args, argc, argv);
