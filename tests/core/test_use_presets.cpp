@@ -172,5 +172,24 @@ TEST(UsePresets, SerialIsSwitchedOnForTradeItems) {
     EXPECT_TRUE(s.data.serialize);
 }
 
+TEST(UsePresets, PharmaLinesNameProductCodeSerialLotAndExpiry) {
+    AppSettings s;
+    applyPreset(s, UsePreset::euPharma);
+    s.data.gtin = "9506000134352";  // a GTIN-13 prints as its GTIN-14
+    s.data.serial = "ABC123";
+    s.data.attributes = {{"17", "270331"}, {"10", "LOT42"}};
+    EXPECT_EQ(pharmaHumanReadableLines(s.data),
+              (std::vector<std::string>{"PC: 09506000134352", "SN: ABC123", "Lot: LOT42", "EXP: 270331"}));
+    EXPECT_EQ(pharmaHumanReadableLines(s.data, std::string("ABC124"))[1], "SN: ABC124");
+
+    s.data.serialize = false;
+    s.data.attributes = {{"10", "LOT42"}};
+    EXPECT_EQ(pharmaHumanReadableLines(s.data), (std::vector<std::string>{"PC: 09506000134352", "Lot: LOT42"}));
+    s.data.gtin = "123";
+    EXPECT_TRUE(pharmaHumanReadableLines(s.data).empty());
+    s.data.kind = DataSourceKind::sscc;
+    EXPECT_TRUE(pharmaHumanReadableLines(s.data).empty());
+}
+
 }  // namespace
 }  // namespace kavelo

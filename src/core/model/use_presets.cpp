@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+
+#include "core/errors.h"
 
 namespace kavelo {
 
@@ -164,6 +167,28 @@ std::string presetSummary(UsePreset preset) {
     }
     if (!p.note.empty()) line += " \u00b7 " + std::string(p.note);
     return line;
+}
+
+std::vector<std::string> pharmaHumanReadableLines(const DataSourceInput& data,
+                                                  const std::optional<std::string>& serial) {
+    if (data.kind != DataSourceKind::sgtin) return {};
+    std::vector<AiField> fields;
+    try {
+        fields = data.gs1Fields(serial);
+    } catch (const Error&) {
+        return {};
+    }
+    auto valueOf = [&fields](std::string_view ai) -> const std::string* {
+        for (const AiField& f : fields)
+            if (f.ai == ai) return &f.value;
+        return nullptr;
+    };
+    std::vector<std::string> lines;
+    const std::pair<std::string_view, std::string_view> kLines[] = {
+        {"01", "PC: "}, {"21", "SN: "}, {"10", "Lot: "}, {"17", "EXP: "}};
+    for (const auto& [ai, prefix] : kLines)
+        if (const std::string* value = valueOf(ai)) lines.push_back(std::string(prefix) + *value);
+    return lines;
 }
 
 }  // namespace kavelo

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,12 @@ void applyPreset(AppSettings& settings, UsePreset preset);
 // The line the studio shows after choosing: "Set: GS1 DataMatrix · (01)(17)(10)(21) · Healthcare … ·
 // X 0.380 mm", with the preset's note.
 std::string presetSummary(UsePreset preset);
+
+// The human-readable lines an EU pharma pack prints beside its code, in this order: "PC: <GTIN-14>",
+// "SN: <serial>", "Lot: <lot>", "EXP: <expiry as encoded, YYMMDD>". A line whose AI the data does not
+// carry is left out; `serial` overrides the record's (a run's item). Empty for data without a GTIN or
+// whose GTIN does not resolve.
+std::vector<std::string> pharmaHumanReadableLines(const DataSourceInput& data,
+                                                  const std::optional<std::string>& serial = std::nullopt);
 
 }  // namespace kavelo
