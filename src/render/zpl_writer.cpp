@@ -474,8 +474,9 @@ std::optional<std::string> ZplWriter::code128Data(const Symbol& symbol) {
             }
         } else if (v < 64 || (set == Set::b && v < 96)) {
             const char c = static_cast<char>(v + 32);
+            // '>' as ">0": the one spelling every reader of ZPL takes for the character itself.
             if (c == '>')
-                out += "><";
+                out += ">0";
             else
                 appendHexEscaped(out, static_cast<unsigned char>(c));
         } else if (v == 99) {

@@ -1,0 +1,259 @@
+// ZPL II labels as a printer would print them: every label rendered by an independent ZPL renderer
+// (tools/zpl-render, installed by scripts/setup), decoded with ZXing to the exact payload with its
+// symbology identifier, and the module measured in the rendered dots against the readout's.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+
+#include "core/compose/batch_build.h"
+#include "core/compose/combined_label.h"
+#include "core/sizing/dpi.h"
+#include "export_support.h"
+#include "render/scan_reader.h"
+#include "render/zpl_writer.h"
+#include "render_support.h"
+
+namespace kavelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRendererDir = fs::path(KAVELO_FIXTURES).parent_path().parent_path() / "tools" / "zpl-render";
+
+// The labels of a ZPL text as the independent renderer draws them, at the dots per millimetre of the
+// text's own resolution. Fails the test (never skips it) when node or the renderer is not installed.
+std::vector<QImage> renderZpl(const std::string& zpl, int dotsPerMm) {
+    int status = 0;
+    test::run("node --version >/dev/null 2>&1", &status);
+    EXPECT_EQ(status, 0) << "node is not installed: run scripts/setup (Debian's nodejs and npm)";
+    EXPECT_TRUE(fs::exists(kRendererDir / "node_modules" / "zpl-renderer-js" / "package.json"))
+        << "zpl-renderer-js is not installed in " << kRendererDir << ": run scripts/setup (npm ci there)";
+    std::smatch m;
+    const std::regex size(R"(\^PW(\d+)\s*\^LL(\d+))");
+    EXPECT_TRUE(std::regex_search(zpl, m, size)) << zpl.substr(0, 200);
+    if (m.empty()) return {};
+    // The renderer's page is the label: its width and height in millimetres at the dots per millimetre.
+    // Rounded down to the micrometre: the renderer rounds the page up to whole dots.
+    const auto mm = [&](const std::string& dots) { return std::floor(std::stod(dots) * 1e6 / dotsPerMm) / 1e6; };
+    const double widthMm = mm(m[1]), heightMm = mm(m[2]);
+    const std::string dir = test::tempDir();
+    test::writeFile(dir + "/label.zpl", zpl);
+    const std::string out = test::run("node '" + (kRendererDir / "render.mjs").string() + "' '" + dir +
+                                          "/label.zpl' '" + dir + "/label' " + std::to_string(dotsPerMm) + " " +
+                                          std::to_string(widthMm) + " " + std::to_string(heightMm) + " 2>&1",
+                                      &status);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<QImage> labels;
+    for (int i = 1; fs::exists(dir + "/label-" + std::to_string(i) + ".png"); ++i)
+        labels.emplace_back(QString::fromStdString(dir + "/label-" + std::to_string(i) + ".png"));
+    return labels;
+}
+
+bool darkAt(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 128;
+}
+
+// The module in rendered dots, measured along the symbol's top edge: the first row with ink. A QR
+// Code's finder is 7 modules there, a Data Matrix's clock track alternates module by module, and a
+// linear symbol's bars all start on that row, `columns` modules from the first bar to the last.
+double measuredModule(const QImage& image, Symbology symbology, int columns) {
+    for (int y = 0; y < image.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (darkAt(image, x, y)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        if (!is2D(symbology)) return static_cast<double>(last - first + 1) / columns;
+        int run = 0;
+        while (first + run < image.width() && darkAt(image, first + run, y)) ++run;
+        return symbology == Symbology::qrCode ? run / 7.0 : run;
+    }
+    return 0;
+}
+
+struct Case {
+    std::string name;
+    Symbology symbology;
+    double dpi;
+    std::function<void(AppSettings&)> setUp;
+    std::string symbologyId;  // what a scanner set up for GS1 reports first
+    // Drawn as our own raster's graphic (--zpl-images): the renderer has no UPC-A or EAN-8 command.
+    bool images = false;
+};
+
+AppSettings workspace(const Case& c) {
+    AppSettings s;
+    s.rulersInExports = false;
+    s.dpi = c.dpi;
+    s.xDimensionMm = 0.38;
+    s.barHeightMm = 12;
+    if (is2D(c.symbology)) {
+        s.mode = AppMode::twoD;
+        s.twoDSymbology = c.symbology;
+    } else {
+        s.mode = AppMode::oneD;
+        s.oneDSymbology = c.symbology;
+    }
+    if (c.setUp) c.setUp(s);
+    return s;
+}
+
+void rawText(AppSettings& s, const std::string& text) {
+    s.data.kind = DataSourceKind::rawText;
+    s.data.rawText = text;
+}
+
+class ZplSymbol : public ::testing::TestWithParam<Case> {};
+
+// Each symbology's native command, at each of the three resolutions, read back from another renderer.
+TEST_P(ZplSymbol, DecodesToThePayloadAtTheReadoutsModule) {
+    const Case& c = GetParam();
+    const AppSettings s = workspace(c);
+    const ExportPlan plan = ZplWriter::exportZpl(s, nullptr, ZplOptions{c.images});
+    ASSERT_TRUE(plan.produced()) << plan.reason;
+    const std::string& zpl = plan.file->bytes;
+    EXPECT_EQ(ZplWriter::labelCount(zpl), 1);
+    EXPECT_EQ(zpl.find("^GFA") != std::string::npos, c.images) << zpl;
+    const std::vector<QImage> labels = renderZpl(zpl, *ZplWriter::dotsPerMm(c.dpi));
+    ASSERT_EQ(labels.size(), 1u);
+    const EncodeConfig config = s.singleConfig();
+    const std::vector<ScanRead> reads = ScanReader::read(labels[0]);
+    ASSERT_FALSE(reads.empty()) << zpl;
+    EXPECT_TRUE(ScanReader::matches(reads[0], config)) << reads[0].shown() << " vs " << config.data;
+    EXPECT_EQ(reads[0].symbologyId, c.symbologyId);
+    const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+    EXPECT_EQ(measuredModule(labels[0], c.symbology, symbol.columns), Dpi::moduleDots(config.xDimensionMm, c.dpi))
+        << zpl;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Native, ZplSymbol,
+    ::testing::Values(
+        Case{"qr_url_300", Symbology::qrCode, 300, nullptr, "]Q1"},
+        Case{"qr_text_203", Symbology::qrCode, 203, [](AppSettings& s) { rawText(s, "Kavelo ^~\\ 42"); }, "]Q1"},
+        Case{"datamatrix_gs1_203", Symbology::dataMatrix, 203,
+             [](AppSettings& s) {
+                 s.data.sgtinFormat = SgtinFormat::elementString;
+                 s.data.attributes = {{"10", "LOT42"}, {"17", "271231"}};
+             },
+             "]d2"},
+        Case{"datamatrix_text_600", Symbology::dataMatrix, 600, [](AppSettings& s) { rawText(s, "A_B-42"); }, "]d1"},
+        Case{"gs1_128_300", Symbology::gs1_128, 300,
+             [](AppSettings& s) { s.data.sgtinFormat = SgtinFormat::elementString; }, "]C1"},
+        Case{"gs1_128_lot_203", Symbology::gs1_128, 203,
+             [](AppSettings& s) {
+                 s.data.sgtinFormat = SgtinFormat::elementString;
+                 s.data.serialize = false;
+                 s.data.attributes = {{"17", "271231"}, {"10", "AB"}};
+             },
+             "]C1"},
+        Case{"code128_203", Symbology::code128, 203, [](AppSettings& s) { rawText(s, "12345678Kavelo>^x~"); }, "]C0"},
+        Case{"code39_300", Symbology::code39, 300, [](AppSettings& s) { rawText(s, "KAVELO-42"); }, "]A0"},
+        Case{"ean13_300", Symbology::ean13, 300, [](AppSettings& s) { s.data.gtin = "04006381333931"; }, "]E0"},
+        Case{"upca_images_203", Symbology::upcA, 203, [](AppSettings& s) { s.data.gtin = "00036000291452"; }, "]E0",
+             true},
+        Case{"ean8_images_300", Symbology::ean8, 300, [](AppSettings& s) { s.data.gtin = "00000096385074"; }, "]E4",
+             true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Zpl, RefusesAResolutionNoLabelPrinterHas) {
+    AppSettings s;
+    s.dpi = 254;
+    const ExportPlan plan = ZplWriter::exportZpl(s);
+    EXPECT_FALSE(plan.produced());
+    for (const char* dpi : {"203", "300", "600"}) EXPECT_NE(plan.reason.find(dpi), std::string::npos) << plan.reason;
+}
+
+// The combined label: the GS1-128 element string and the 2D Digital Link, both native, on one label.
+TEST(Zpl, CombinedLabelCarriesBothForms) {
+    AppSettings s;
+    s.mode = AppMode::combo;
+    s.dpi = 300;
+    s.rulersInExports = false;
+    const ExportPlan plan = ZplWriter::exportZpl(s);
+    ASSERT_TRUE(plan.produced()) << plan.reason;
+    const std::vector<QImage> labels = renderZpl(plan.file->bytes, 12);
+    ASSERT_EQ(labels.size(), 1u);
+    const std::optional<CombinedLabel> combined = CombinedLabel::forSettings(s);
+    ASSERT_TRUE(combined);
+    EXPECT_EQ(labels[0].width(), combined->outer().widthPx);
+    EXPECT_EQ(labels[0].height(), combined->outer().heightPx);
+    const std::vector<ScanRead> reads = ScanReader::read(labels[0]);
+    const auto found = [&](const EncodeConfig& config) {
+        return std::any_of(reads.begin(), reads.end(),
+                           [&](const ScanRead& r) { return ScanReader::matches(r, config); });
+    };
+    EXPECT_TRUE(found(combined->oneD));
+    EXPECT_TRUE(found(combined->twoD));
+}
+
+// A run prints one label per item, in order; a sheet of copies prints one label that many times.
+TEST(Zpl, RunIsOneLabelPerItemInOrderAndCopiesUsePq) {
+    AppSettings s;
+    s.mode = AppMode::twoDSerial;
+    s.twoDSymbology = Symbology::dataMatrix;
+    s.data.sgtinFormat = SgtinFormat::elementString;
+    s.dpi = 203;
+    s.batchCount = 3;
+    s.rulersInExports = false;
+    const ExportPlan plan = ZplWriter::exportZpl(s);
+    ASSERT_TRUE(plan.produced()) << plan.reason;
+    const std::optional<Batch> batch = buildBatchFor(s);
+    ASSERT_TRUE(batch);
+    const std::vector<QImage> labels = renderZpl(plan.file->bytes, 8);
+    ASSERT_EQ(labels.size(), 3u);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EncodeConfig config = *batch->twoDConfig;
+        config.data = *batch->items[i].twoDPayload;
+        const std::vector<ScanRead> reads = ScanReader::read(labels[i]);
+        ASSERT_FALSE(reads.empty()) << "label " << i + 1;
+        EXPECT_TRUE(ScanReader::matches(reads[0], config)) << reads[0].shown() << " vs " << config.data;
+    }
+
+    s.mode = AppMode::twoDSheet;
+    s.batchCopies = 5;
+    const ExportPlan copies = ZplWriter::exportZpl(s);
+    ASSERT_TRUE(copies.produced()) << copies.reason;
+    EXPECT_EQ(ZplWriter::labelCount(copies.file->bytes), 1);
+    EXPECT_NE(copies.file->bytes.find("^PQ5\n"), std::string::npos);
+}
+
+// --zpl-images: the symbol drawn as a graphic from our own raster still reads, at the same module.
+TEST(Zpl, SymbolsAsImagesReadAtTheSameModule) {
+    AppSettings s;
+    s.mode = AppMode::twoD;
+    s.dpi = 300;
+    s.xDimensionMm = 0.5;
+    s.rulersInExports = false;
+    const ExportPlan plan = ZplWriter::exportZpl(s, nullptr, ZplOptions{true});
+    ASSERT_TRUE(plan.produced()) << plan.reason;
+    EXPECT_NE(plan.file->bytes.find("^GFA"), std::string::npos);
+    EXPECT_EQ(plan.file->bytes.find("^BQ"), std::string::npos);
+    const std::vector<QImage> labels = renderZpl(plan.file->bytes, 12);
+    ASSERT_EQ(labels.size(), 1u);
+    const EncodeConfig config = s.singleConfig();
+    const std::vector<ScanRead> reads = ScanReader::read(labels[0]);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_TRUE(ScanReader::matches(reads[0], config));
+    const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+    EXPECT_EQ(measuredModule(labels[0], Symbology::qrCode, symbol.columns), Dpi::moduleDots(0.5, 300));
+}
+
+// A graphic field is one bit a dot, dark below half brightness, transparent pixels white.
+TEST(Zpl, GraphicFieldThresholdsWithoutDithering) {
+    QImage image(9, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 0, 0));  // transparent black reads white
+    image.setPixel(0, 0, qRgba(0, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(120, 120, 120, 255));  // below half: dark
+    image.setPixel(2, 0, qRgba(136, 136, 136, 255));  // above half: white
+    image.setPixel(8, 1, qRgba(0, 0, 0, 255));
+    EXPECT_EQ(ZplWriter::graphicField(image, 3, 4), "^FO3,4^GFA,4,4,2,\nC000\n0080\n^FS\n");
+}
+
+}  // namespace
+}  // namespace kavelo
