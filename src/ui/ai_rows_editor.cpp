@@ -357,6 +357,13 @@ AiRowsEditor::AiRowsEditor(QWidget* parent) : QWidget(parent) {
     });
 }
 
+void AiRowsEditor::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The calendar pictogram is drawn in the text colour: a theme switch draws it again.
+    if (event->type() == QEvent::PaletteChange)
+        for (Row& r : rows_) r.date->setIcon(calendarIcon(palette().color(QPalette::Text)));
+}
+
 void AiRowsEditor::edit(const QString& verb, const QString& ai, int row, const Change& change, bool stepOfItsOwn) {
     if (!onEdit) return;
     QString key = QStringLiteral("data.ai.%1.%2").arg(verb, ai);

@@ -95,6 +95,9 @@ public:
     AiPickerPopup* pickerPopup() const { return pickerPopup_; }
     AiDatePopup* datePopup() const { return datePopup_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Row {
         QWidget* box = nullptr;
