@@ -94,8 +94,8 @@ TEST(BuildBatchFor, CountsUpKeepingPrefixAndZeros) {
 TEST(BuildBatchFor, CountComesFromTheModeAndIsClamped) {
     AppSettings s = serialRun(AppMode::twoDSerial, "1", 0);
     EXPECT_EQ(buildBatchFor(s)->items.size(), 1u);
-    s.batchCount = 5000;
-    EXPECT_EQ(buildBatchFor(s)->items.size(), 2000u);
+    s.batchCount = kMaxBatchItems + 1;
+    EXPECT_EQ(buildBatchFor(s)->items.size(), static_cast<std::size_t>(kMaxBatchItems));
 
     s.batchCount = 7;
     s.batchCopies = 3;

@@ -256,7 +256,9 @@ TEST(BatchPdf, FailuresGiveAReasonAndNoDocument) {
         p.prefix = "SN";
         p.use1D = true;
         p.oneDSymbology = Symbology::code39;
-        p.oneDPayload = [](const std::string& serial) { return serial == "SN10" ? std::string("sn10") : serial; };
+        p.oneDPayload = [](const DataSourceInput&, const std::string& serial) {
+            return serial == "SN10" ? std::string("sn10") : serial;
+        };
         p.pageFormat = PageFormat::a4;
         const Batch batch = buildBatch(p);
         try {
