@@ -262,6 +262,15 @@ AiDatePopup::AiDatePopup(QWidget* parent) : QFrame(parent, Qt::Popup) {
     // GS1 dates run from 2000 (YY 00) for the years this studio prints.
     calendar_->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
     layout->addWidget(calendar_);
+    endOfMonth_ = new QPushButton(QStringLiteral("End of month (day 00)"));
+    endOfMonth_->setObjectName(QStringLiteral("data.ai.endOfMonth"));
+    endOfMonth_->setToolTip(QStringLiteral("Writes day 00: the date is the last day of the month shown"));
+    connect(endOfMonth_, &QPushButton::clicked, this, [this] {
+        hide();
+        emit picked(QDate(calendar_->yearShown(), calendar_->monthShown(), 1).toString(QStringLiteral("yyMM")) +
+                    QStringLiteral("00"));
+    });
+    layout->addWidget(endOfMonth_);
     auto pick = [this](QDate date) {
         hide();
         emit picked(date.toString(QStringLiteral("yyMMdd")));
@@ -270,7 +279,16 @@ AiDatePopup::AiDatePopup(QWidget* parent) : QFrame(parent, Qt::Popup) {
     connect(calendar_, &QCalendarWidget::activated, this, pick);
 }
 
-void AiDatePopup::open(QWidget* anchor, const QString& yymmdd) {
+void AiDatePopup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void AiDatePopup::open(QWidget* anchor, const QString& yymmdd, bool day00) {
+    endOfMonth_->setVisible(day00);
     QDate date = QDate::currentDate();
     if (yymmdd.size() == 6) {
         bool ok = true;
@@ -449,7 +467,10 @@ void AiRowsEditor::addRow() {
     connect(r.date, &QToolButton::clicked, this, [this, i] {
         if (i >= static_cast<int>(fields_.size())) return;
         datingFor_ = i;
-        datePopup_->open(rows_[static_cast<std::size_t>(i)].date, qs(fields_[static_cast<std::size_t>(i)].value));
+        const AiField& field = fields_[static_cast<std::size_t>(i)];
+        const auto spec = gs1::findAi(field.ai);
+        datePopup_->open(rows_[static_cast<std::size_t>(i)].date, qs(field.value),
+                         spec && spec->check == gs1::AiCheck::dateDay00);
     });
     auto move = [this, i](int by) {
         const int to = i + by;

@@ -11,6 +11,7 @@
 #include "core/gs1/element_string.h"
 
 class QCalendarWidget;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -56,15 +57,21 @@ class AiDatePopup : public QFrame {
     Q_OBJECT
 public:
     explicit AiDatePopup(QWidget* parent = nullptr);
-    // Opens below `anchor` at the date `yymmdd` holds (today when it holds none).
-    void open(QWidget* anchor, const QString& yymmdd);
+    // Opens below `anchor` at the date `yymmdd` holds (today when it holds none). With `day00` the
+    // popup also offers the shown month's end as day 00 (AIs 11 to 17).
+    void open(QWidget* anchor, const QString& yymmdd, bool day00);
     QCalendarWidget* calendar() const { return calendar_; }
+    QPushButton* endOfMonth() const { return endOfMonth_; }
 
 signals:
     void picked(const QString& yymmdd);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QCalendarWidget* calendar_;
+    QPushButton* endOfMonth_;
 };
 
 // Further AIs of a GS1 data source, one row each: the AI picker, the value (with a calendar for

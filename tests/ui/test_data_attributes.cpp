@@ -263,6 +263,26 @@ TEST_F(DataAttributesTest, DateAisOfferACalendarThatWritesYymmdd) {
     EXPECT_EQ(calendar->selectedDate(), QDate::currentDate()) << "an empty date opens at today";
     QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
     EXPECT_EQ(s().data.attributes[2].value, QDate::currentDate().toString("yyMMdd").toStdString());
+
+    // AIs 11 to 17 may name a month's end as day 00; it opens on that month and writes it back.
+    given([](AppSettings& s) { s.data.attributes[0].value = "270200"; });
+    click("data.ai.0.date");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2027, 2, 28));
+    ASSERT_TRUE(shownInTree(popup->endOfMonth()));
+    calendar->setCurrentPage(2027, 4);
+    QTest::mouseClick(popup->endOfMonth(), Qt::LeftButton);
+    EXPECT_EQ(s().data.attributes[0].value, "270400");
+    EXPECT_FALSE(popup->isVisible());
+
+    // A date without day 00 (first freeze date) gets the calendar alone.
+    given([](AppSettings& s) { s.data.attributes = {{"7006", "270115"}}; });
+    click("data.ai.0.date");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    EXPECT_FALSE(shownInTree(popup->endOfMonth()));
+    QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(s().data.attributes[0].value, "270115");
 }
 
 TEST_F(DataAttributesTest, RulesOfTheWholeSetShowUnderTheRows) {
