@@ -384,25 +384,39 @@ CheckedItemList checkItemList(const ParsedItemList& list, const DataSourceInput&
     std::unordered_map<std::string, int> seen;
     seen.reserve(list.rows.size() * 2);
     out.items.reserve(list.rows.size());
-    std::string key;
+    std::string key, sharedKey;
+    std::unordered_map<std::string, std::shared_ptr<const DataSourceInput>> shared;
     for (const ListRow& row : list.rows) {
         ListedItem item;
         item.line = row.line;
-        std::shared_ptr<DataSourceInput> own;
-        if (overrides) own = std::make_shared<DataSourceInput>(data);
         std::string value = keyColumn >= 0 ? row.values[static_cast<std::size_t>(keyColumn)] : std::string();
         if (keyColumn >= 0 && value.empty()) {
             add(row.line, "the " + keyName + " is empty");
             continue;
         }
-        for (std::size_t i = 0; own && i < list.columns.size(); ++i) {
-            const std::string& v = row.values[i];
-            if (v.empty()) continue;  // the project's value stands
-            const ListColumn& col = list.columns[i];
-            if (col.field == ListField::gtin) own->gtin = v;
-            if (col.field == ListField::ai) setAttribute(own->attributes, col.ai, v);
-            if (col.field == ListField::sscc || (col.field == ListField::key && data.kind == DataSourceKind::sscc))
-                own->sscc = v;
+        // Rows that give the same values (one lot over thousands of serials) share one data source.
+        std::shared_ptr<const DataSourceInput> own;
+        if (overrides) {
+            sharedKey.clear();
+            for (std::size_t i = 0; i < list.columns.size(); ++i)
+                if (static_cast<int>(i) != keyColumn || data.kind == DataSourceKind::sscc)
+                    sharedKey.append(row.values[i]).push_back('\x1f');
+            std::shared_ptr<const DataSourceInput>& slot = shared[sharedKey];
+            if (!slot) {
+                auto made = std::make_shared<DataSourceInput>(data);
+                for (std::size_t i = 0; i < list.columns.size(); ++i) {
+                    const std::string& v = row.values[i];
+                    if (v.empty()) continue;  // the project's value stands
+                    const ListColumn& col = list.columns[i];
+                    if (col.field == ListField::gtin) made->gtin = v;
+                    if (col.field == ListField::ai) setAttribute(made->attributes, col.ai, v);
+                    if (col.field == ListField::sscc ||
+                        (col.field == ListField::key && data.kind == DataSourceKind::sscc))
+                        made->sscc = v;
+                }
+                slot = std::move(made);
+            }
+            own = slot;
         }
         const DataSourceInput& d = own ? *own : data;
         std::string gtin14;
@@ -410,9 +424,9 @@ CheckedItemList checkItemList(const ParsedItemList& list, const DataSourceInput&
             if (d.kind == DataSourceKind::sscc) {
                 item.serial = d.ssccBody();
             } else if (d.kind == DataSourceKind::sgtin) {
-                item.serial = d.serialize ? value : d.serial;
+                item.serial = d.serialize ? std::move(value) : d.serial;
             } else {
-                item.serial = value;
+                item.serial = std::move(value);
             }
             if (d.isGs1()) {
                 const std::vector<AiField> fields = d.gs1Fields(item.serial);
