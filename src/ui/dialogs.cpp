@@ -1,12 +1,18 @@
 #include "ui/dialogs.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <memory>
 
 namespace kavelo::ui {
@@ -39,6 +45,60 @@ bool Dialogs::askPrint(QWidget*, QPrinter&) {
 
 bool Dialogs::previewPrint(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) {
     return false;
+}
+
+std::optional<LabelPrinterChoice> Dialogs::askLabelPrinter(QWidget*, const QStringList&) {
+    return std::nullopt;
+}
+
+std::optional<LabelPrinterChoice> NativeDialogs::askLabelPrinter(QWidget* parent, const QStringList& queues) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle("Print to Label Printer");
+    auto* form = new QFormLayout(&dialog);
+    auto* printer = new QComboBox(&dialog);
+    printer->setObjectName("labelPrinter");
+    const QString network = "Network printer (raw TCP)";
+    printer->addItems(queues);
+    printer->addItem(network);
+    auto* host = new QLineEdit(&dialog);
+    host->setObjectName("labelPrinterHost");
+    host->setPlaceholderText("printer.local or 192.0.2.10");
+    auto* port = new QSpinBox(&dialog);
+    port->setObjectName("labelPrinterPort");
+    port->setRange(1, 65535);
+    port->setValue(9100);
+    if (lastLabelPrinter_) {
+        host->setText(lastLabelPrinter_->host);
+        port->setValue(lastLabelPrinter_->port);
+        const int at = printer->findText(lastLabelPrinter_->queue.isEmpty() ? network : lastLabelPrinter_->queue);
+        if (at >= 0) printer->setCurrentIndex(at);
+    } else {
+        printer->setCurrentIndex(printer->count() - 1);
+    }
+    form->addRow("Printer", printer);
+    form->addRow("Host", host);
+    form->addRow("Port", port);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText("Print");
+    form->addRow(buttons);
+    const auto sync = [&] {
+        const bool byHost = printer->currentText() == network;
+        host->setEnabled(byHost);
+        port->setEnabled(byHost);
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(!byHost || !host->text().trimmed().isEmpty());
+    };
+    QObject::connect(printer, &QComboBox::currentIndexChanged, &dialog, sync);
+    QObject::connect(host, &QLineEdit::textChanged, &dialog, sync);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    sync();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    LabelPrinterChoice choice;
+    if (printer->currentText() != network) choice.queue = printer->currentText();
+    choice.host = host->text().trimmed();
+    choice.port = port->value();
+    lastLabelPrinter_ = choice;
+    return choice;
 }
 
 bool NativeDialogs::askPrint(QWidget* parent, QPrinter& printer) {

@@ -18,6 +18,14 @@ struct FileTypes {
 
 enum class UnsavedAnswer { save, discard, cancel };
 
+// Where "Print to label printer…" sends its ZPL: one of the platform's print queues, or a network
+// printer that takes raw data on a TCP port.
+struct LabelPrinterChoice {
+    QString queue;  // a print queue's name; empty for a network printer
+    QString host;
+    int port = 9100;
+};
+
 // Everything that asks the person something. The studio uses the platform's dialogs; tests answer
 // with a scripted implementation.
 class Dialogs {
@@ -35,6 +43,9 @@ public:
     // The print preview of the pages `paint` draws on the printer it is given (the preview's pages,
     // then the chosen printer when the person prints from it): true when printed, false when closed.
     virtual bool previewPrint(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint);
+    // The label printer to send to, from the platform's print queues or a network printer by host and
+    // port; none when cancelled. Whoever does not answer cancels.
+    virtual std::optional<LabelPrinterChoice> askLabelPrinter(QWidget* parent, const QStringList& queues);
 };
 
 // The platform's native dialogs. Save dialogs start in the folder last used, with the suggested name.
@@ -46,9 +57,11 @@ public:
     UnsavedAnswer askUnsaved(QWidget* parent, const QString& name) override;
     bool askPrint(QWidget* parent, QPrinter& printer) override;
     bool previewPrint(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
+    std::optional<LabelPrinterChoice> askLabelPrinter(QWidget* parent, const QStringList& queues) override;
 
 private:
     QString lastDir_;
+    std::optional<LabelPrinterChoice> lastLabelPrinter_;
 };
 
 // The unsaved-work question as NativeDialogs asks it, not yet shown: "Save", "Discard" and "Cancel"

@@ -75,7 +75,7 @@ constexpr CommandSpec kCommands[] = {
     {"save", "Save", IconKind::floppy},    {"pickLogo", "Pick logo", IconKind::photo},
     {"copy", "Copy", IconKind::clipboard}, {"png", "PNG", IconKind::photoFilled},
     {"svg", "SVG", IconKind::document},    {"pdf", "PDF", IconKind::richDocument},
-    {"about", "About", IconKind::info},
+    {"zpl", "ZPL", IconKind::document},    {"about", "About", IconKind::info},
 };
 
 QList<QKeySequence> shortcuts(std::initializer_list<QKeySequence> keys) {
@@ -191,6 +191,8 @@ void HomePage::buildToolBar() {
     connect(command("png"), &QAction::triggered, commands_, &StudioCommands::exportPng);
     connect(command("svg"), &QAction::triggered, commands_, &StudioCommands::exportSvg);
     connect(command("pdf"), &QAction::triggered, commands_, &StudioCommands::exportPdf);
+    connect(command("zpl"), &QAction::triggered, commands_, &StudioCommands::exportZpl);
+    command("zpl")->setToolTip("Export ZPL for a thermal label printer");
     connect(command("about"), &QAction::triggered, this, [this] { showAboutSheet(this); });
 }
 
@@ -223,9 +225,11 @@ void HomePage::buildMenus() {
     svgMenu_ = add(file, "Export S&VG\u2026", {}, &StudioCommands::exportSvg);
     svgMenu_->setObjectName("exportSvg");
     add(file, "Export P&DF\u2026", shortcuts({QKeySequence("Ctrl+Shift+E")}), &StudioCommands::exportPdf);
+    add(file, "Export &ZPL\u2026", {}, &StudioCommands::exportZpl);
     file->addSeparator();
     add(file, "Print Previe&w\u2026", {}, &StudioCommands::printPreview);
     add(file, "P&rint\u2026", standard(QKeySequence::Print, {QKeySequence("Ctrl+P")}), &StudioCommands::print);
+    add(file, "Print to &Label Printer\u2026", {}, &StudioCommands::printToLabelPrinter);
     file->addSeparator();
     auto* quit = file->addAction("&Quit");
     quit->setShortcuts(standard(QKeySequence::Quit, {QKeySequence("Ctrl+Q")}));

@@ -1,6 +1,7 @@
 #include "ui/studio_commands.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -10,15 +11,22 @@
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "core/errors.h"
 #include "core/project/project_io.h"
 #include "render/export_commands.h"
+#include "render/zpl_send.h"
+#include "render/zpl_writer.h"
 
 namespace kavelo::ui {
 
@@ -288,6 +296,99 @@ ExportPlan StudioCommands::currentPdf() const {
 
 bool StudioCommands::exportPdf() {
     return finishExport(currentPdf(), "Export PDF");
+}
+
+bool StudioCommands::exportZpl() {
+    const auto settings = bridge_.workspace().appController.snapshot();
+    const auto label = bridge_.workspace().labelSpec.snapshot();
+    return finishExport(ZplWriter::exportZpl(*settings, label.get()), "Export ZPL");
+}
+
+namespace {
+
+QString sentText(int labels, long long bytes, const QString& where) {
+    return QString("Sent %1 %2 (%3 bytes) to %4")
+        .arg(labels)
+        .arg(labels == 1 ? "label" : "labels")
+        .arg(bytes)
+        .arg(where);
+}
+
+// A print queue takes the ZPL unfiltered through the platform's own raw printing command.
+QString sendToQueue(const QString& queue, const std::string& zpl, int labels) {
+    QProcess lp;
+    lp.start("lp", {"-d", queue, "-o", "raw"});
+    if (!lp.waitForStarted(5000)) return "Could not send to " + queue + ": the lp command is not available";
+    lp.write(zpl.data(), static_cast<qint64>(zpl.size()));
+    lp.closeWriteChannel();
+    if (!lp.waitForFinished(30000)) {
+        lp.kill();
+        lp.waitForFinished(1000);
+        return "Could not send to " + queue + ": timed out after 30 s";
+    }
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        const QString why = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+        return "Could not send to " + queue + ": " + (why.isEmpty() ? QString("lp failed") : why);
+    }
+    return sentText(labels, static_cast<long long>(zpl.size()), queue);
+}
+
+}  // namespace
+
+bool StudioCommands::printToLabelPrinter() {
+    // The labels are fixed when the command starts: what is sent is what the workspace was then.
+    const auto settings = bridge_.workspace().appController.snapshot();
+    const auto label = bridge_.workspace().labelSpec.snapshot();
+    const ExportPlan plan = ZplWriter::exportZpl(*settings, label.get());
+    if (!plan.produced()) {
+        emit message(q(plan.reason));
+        return false;
+    }
+    const auto choice = dialogs_.askLabelPrinter(window_, QPrinterInfo::availablePrinterNames());
+    if (!choice) return false;
+    const std::string& zpl = plan.file->bytes;
+    const int labels = ZplWriter::labelCount(zpl);
+    if (!choice->queue.isEmpty()) {
+        const QString outcome = sendToQueue(choice->queue, zpl, labels);
+        emit message(outcome);
+        return outcome.startsWith("Sent ");
+    }
+
+    const PrinterAddress address{choice->host.trimmed().toStdString(), choice->port};
+    const QString where = choice->host.trimmed() + ":" + QString::number(choice->port);
+    // The send runs on its own thread; the window stays responsive and the person can cancel, which
+    // takes effect between two labels.
+    QProgressDialog progress("Sending labels to " + where + "\u2026", "Cancel", 0, labels, window_);
+    progress.setWindowTitle("Print to Label Printer");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(labels > 1 ? 300 : 100000);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    std::atomic<bool> cancelled{false};
+    connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] { cancelled = true; });
+    QEventLoop loop;
+    SendResult result;
+    std::thread worker([&] {
+        result = sendZpl(
+            address, zpl, 5, [&cancelled] { return cancelled.load(); },
+            [&progress](int sent, int) {
+                QMetaObject::invokeMethod(
+                    &progress, [&progress, sent] { progress.setValue(sent); }, Qt::QueuedConnection);
+            });
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    progress.close();
+    if (!result.ok) {
+        QString text = "Could not send to " + where + ": " + q(result.error);
+        if (result.labelsSent > 0)
+            text += QString(" (%1 of %2 labels, %3 bytes, were sent)").arg(result.labelsSent).arg(labels).arg(result.bytesSent);
+        emit message(text);
+        return false;
+    }
+    emit message(sentText(result.labelsSent, result.bytesSent, where));
+    return true;
 }
 
 bool StudioCommands::print() {

@@ -38,6 +38,12 @@ public:
     // shows the pages first and prints from there.
     bool print();
     bool printPreview();
+    // "label.zpl": ZPL II for a thermal label printer, one label per label (ZplWriter).
+    bool exportZpl();
+    // The same ZPL sent as raw data to a label printer the person picks: a print queue of the
+    // platform, or a network printer by host and port. A run shows its progress and can be cancelled
+    // between labels; the status line says how many labels and bytes went, or why none did.
+    bool printToLabelPrinter();
 
     // Asks "Save / Discard / Cancel" when the project has unsaved work; true when it may be replaced
     // or closed (saved, discarded, or nothing to lose).
