@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/compose/batch_build.h"
 #include "core/compose/label_prepare.h"
 #include "core/errors.h"
 #include "core/model/page_flow.h"
@@ -172,7 +173,7 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
         const std::string serial = item.serial();
         if (two && item.twoDPayload) it.twoD = two->encode(*item.twoDPayload, serial);
         if (one && item.oneDPayload) it.oneD = one->encode(*item.oneDPayload, serial);
-        if (a.hriOn && a.el.contains("hri")) it.hri = labelTextsFor(settings, a, serial).hri;
+        if (a.hriOn && a.el.contains("hri")) it.hri = labelTextsFor(itemSettings(settings, item), a, serial).hri;
         items.push_back(std::move(it));
     }
 

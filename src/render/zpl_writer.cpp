@@ -225,9 +225,14 @@ std::optional<std::string> nativeSymbol(const Placement& p) {
             if (m > 10 || c.gs1ElementString) return std::nullopt;
             const int version = (p.symbol.columns - 17) / 4;
             if (BarcodeFactory::matrixSize(c).size != version) return std::nullopt;
+            // The printers draw ^BQ this many dots below its field origin; the origin is raised to
+            // match, so the symbol and the logo's square sit where the raster puts them.
+            constexpr long long kQrDrop = 10;
+            const long long top = p.y + p.image.boxTopPx - kQrDrop;
+            if (top < 0) return std::nullopt;
             const char level = std::string_view("LMQH")[static_cast<std::size_t>(c.ecLevel)];
-            return at + "^BQN,2," + n(m) + "," + level + "^FH\\^FD" + level + "A," + ZplWriter::fieldHex(c.data) +
-                   "^FS\n";
+            return "^FO" + n(p.x + p.image.boxLeftPx) + "," + n(top) + "^BQN,2," + n(m) + "," + level + "^FH\\^FD" +
+                   level + "A," + ZplWriter::fieldHex(c.data) + "^FS\n";
         }
     }
     return std::nullopt;
@@ -355,7 +360,8 @@ std::string runLabels(const AppSettings& settings, const LabelSpec* label, const
     for (std::size_t i = 0; i < labels; ++i) {
         const BatchItem& item = batch.items[i];
         if (settings.labelOn && label) {
-            out += imageLabel(LabelExport::renderImage(settings, *label, logo, item.serial()), count);
+            out +=
+                imageLabel(LabelExport::renderImage(itemSettings(settings, item), *label, logo, item.serial()), count);
             continue;
         }
         if (batch.oneDConfig && batch.twoDConfig && item.oneDPayload && item.twoDPayload) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/export_support.h"
 #include "support/test_support.h"
 
 namespace kavelo {
@@ -162,6 +163,27 @@ TEST(CliItems, AListRunPrintsAndScansBackToTheListsSerials) {
     }
     // The same PDF is not the project's counted run.
     EXPECT_EQ(runCli({"verify", pdf, "--project", project}).exitCode, 1);
+}
+
+// A designed label of a row that gives its own lot carries and shows that lot, not the project's.
+TEST(CliItems, DesignedLabelsOfAListTakeEachRowsOwnFields) {
+    const std::string dir = test::tempDir();
+    const std::string project =
+        write(dir, "label.kavelo",
+              R"({"workspace":{"mode":"twoDSerial","twoDSymbology":"dataMatrix","labelOn":true},"print":{"dpi":300},)"
+              R"("data":{"kind":"sgtin","gtin":"09506000134352","serial":"1","sgtinFormat":"elementString",)"
+              R"("attributes":[{"ai":"10","value":"PROJLOT"}]},"rulers":{"inExports":false},)"
+              R"("label":{"wMm":70,"hMm":40,"on":{"twoD":true,"oneD":false,"title":false,"hri":true}}})");
+    const std::string list = write(dir, "lots.csv", "serial,10\nS1,LOTA\nS2,LOTB\n");
+    const std::string pdf = dir + "/labels.pdf";
+    ASSERT_EQ(runCli({"export", project, "--items", list, "--pdf", pdf}).exitCode, 0);
+    const std::string text = test::run("pdftotext '" + pdf + "' -");
+    EXPECT_NE(text.find("LOTA/21/S1"), std::string::npos) << text;
+    EXPECT_NE(text.find("LOTB/21/S2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("PROJLOT"), std::string::npos) << text;
+    const auto verified = runCli({"verify", pdf, "--project", project, "--items", list});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_NE(verified.out.find("]d2010950600013435210LOTB<GS>21S2"), std::string::npos) << verified.out;
 }
 
 }  // namespace

@@ -241,6 +241,13 @@ std::optional<Batch> buildBatchFor(const AppSettings& s) {
     }
 }
 
+AppSettings itemSettings(const AppSettings& s, const BatchItem& item) {
+    if (!item.data) return s;
+    AppSettings out = s;
+    out.data = *item.data;
+    return out;
+}
+
 bool runUsesList(const AppSettings& s) {
     return s.serialSource == SerialSource::list && isSerialized(s.mode) && !isSheetOfCopies(s.mode);
 }

@@ -68,6 +68,10 @@ std::optional<std::string> runProblem(const AppSettings& settings);
 // carry), or the one reason of a counted run. Empty when the run can be built. `kavelo-cli` prints them.
 std::vector<std::string> runProblems(const AppSettings& settings);
 
+// The workspace as one item of its run prints it: a listed item that gives its own GTIN, SSCC or AIs
+// has its own data source, which a designed label's texts and symbols must be made from.
+AppSettings itemSettings(const AppSettings& settings, const BatchItem& item);
+
 // Whether the workspace's run reads its items from a list: a serial mode (not a sheet of copies) with
 // the list as its source.
 bool runUsesList(const AppSettings& settings);
