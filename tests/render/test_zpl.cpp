@@ -11,6 +11,8 @@
 #include "core/compose/batch_build.h"
 #include "core/compose/combined_label.h"
 #include "core/sizing/dpi.h"
+#include "core/sizing/logo_geometry.h"
+#include "core/sizing/symbol_image.h"
 #include "export_support.h"
 #include "render/scan_reader.h"
 #include "render/zpl_writer.h"
@@ -54,6 +56,14 @@ std::vector<QImage> renderZpl(const std::string& zpl, int dotsPerMm) {
 
 bool darkAt(const QImage& image, int x, int y) {
     return qGray(image.pixel(x, y)) < 128;
+}
+
+// The first dark dot from the top, then from the left in that row: a symbol's top-left corner.
+QPoint firstInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (darkAt(image, x, y)) return {x, y};
+    return {-1, -1};
 }
 
 // The module in rendered dots, measured along the symbol's top edge: the first row with ink. A QR
@@ -129,6 +139,9 @@ TEST_P(ZplSymbol, DecodesToThePayloadAtTheReadoutsModule) {
     const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
     EXPECT_EQ(measuredModule(labels[0], c.symbology, symbol.columns), Dpi::moduleDots(config.xDimensionMm, c.dpi))
         << zpl;
+    // Where the raster puts it, quiet zones and all.
+    const SymbolImage image = SymbolImage::of(config, symbol.columns, symbol.rows);
+    EXPECT_EQ(firstInk(labels[0]), QPoint(static_cast<int>(image.boxLeftPx), static_cast<int>(image.boxTopPx))) << zpl;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,6 +255,56 @@ TEST(Zpl, SymbolsAsImagesReadAtTheSameModule) {
     EXPECT_TRUE(ScanReader::matches(reads[0], config));
     const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
     EXPECT_EQ(measuredModule(labels[0], Symbology::qrCode, symbol.columns), Dpi::moduleDots(0.5, 300));
+}
+
+// A logo: the white square the raster clears, over the native symbol, with the logo as a graphic in
+// it; the symbol still reads.
+TEST(Zpl, LogoClearsTheRastersSquareOverTheNativeSymbol) {
+    // Transparent but for a dark centre: the square around it must print white.
+    QImage logo(40, 40, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 15; y < 25; ++y)
+        for (int x = 15; x < 25; ++x) logo.setPixel(x, y, qRgba(0, 0, 0, 255));
+    const std::string logoPath = test::tempDir() + "/logo.png";
+    ASSERT_TRUE(logo.save(QString::fromStdString(logoPath)));
+    AppSettings s;
+    s.mode = AppMode::twoD;
+    s.twoDSymbology = Symbology::qrCode;
+    s.ecLevel = QrEcLevel::high;
+    s.dpi = 300;
+    s.xDimensionMm = 0.5;
+    s.logoSideMm = 6;
+    s.logoImagePath = logoPath;
+    s.rulersInExports = false;
+    const ExportPlan plan = ZplWriter::exportZpl(s);
+    ASSERT_TRUE(plan.produced()) << plan.reason;
+    const std::string& zpl = plan.file->bytes;
+    EXPECT_NE(zpl.find("^BQN,2,6,H"), std::string::npos) << zpl;
+    EXPECT_NE(zpl.find(",W,0^FS"), std::string::npos) << zpl;
+    EXPECT_NE(zpl.find("^GFA"), std::string::npos) << zpl;
+    const std::vector<QImage> labels = renderZpl(zpl, 12);
+    ASSERT_EQ(labels.size(), 1u);
+    const EncodeConfig config = s.singleConfig();
+    const std::vector<ScanRead> reads = ScanReader::read(labels[0]);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_TRUE(ScanReader::matches(reads[0], config));
+
+    const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+    const SymbolImage image = SymbolImage::of(config, symbol.columns, symbol.rows);
+    const auto g = LogoGeometry::forConfig(config, symbol.columns);
+    ASSERT_TRUE(g);
+    const long long m = image.moduleDots;
+    const int o = static_cast<int>(image.boxLeftPx + g->squareOffsetModules() * m);
+    const int side = static_cast<int>(g->squareModules * m);
+    // The square's outer ring of one module is white; its centre holds the logo's dark middle.
+    int dark = 0;
+    for (int y = o; y < o + side; ++y)
+        for (int x = o; x < o + side; ++x) {
+            const bool ring = x < o + m || y < o + m || x >= o + side - m || y >= o + side - m;
+            if (ring && darkAt(labels[0], x, y)) ++dark;
+        }
+    EXPECT_EQ(dark, 0);
+    EXPECT_TRUE(darkAt(labels[0], o + side / 2, o + side / 2));
 }
 
 // A graphic field is one bit a dot, dark below half brightness, transparent pixels white.
