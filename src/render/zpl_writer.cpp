@@ -15,6 +15,8 @@
 #include "core/sizing/logo_geometry.h"
 #include "core/sizing/symbol_image.h"
 #include "core/symbols/layout.h"
+#include "core/text.h"
+#include "render/image_file.h"
 #include "render/label_export.h"
 #include "render/label_renderer.h"
 #include "render/raster_renderer.h"
@@ -334,10 +336,98 @@ std::string combinedLabel(const CombinedLabel& label, const QImage& logo, const 
     return out + labelEnd();
 }
 
-// A designed label from the label export's own image: its texts and background are where the
-// designer put them, to the dot.
-std::string imageLabel(const QImage& image, int copies = 1) {
-    return labelStart(image.width(), image.height()) + ZplWriter::graphicField(image, 0, 0) + labelEnd(copies);
+// A wrapped, centred paragraph in a box of the label: ^A0 at the raster's text size, ^FB wrapping at
+// the box's width.
+std::string paragraphField(double x, double y, double width, double fontDots, const std::string& text) {
+    const long long h = std::max(1LL, std::llround(fontDots));
+    // More lines than the box can hold: ^FB prints any excess over its last line.
+    constexpr int kMaxLines = 20;
+    return "^FO" + n(std::llround(x)) + "," + n(std::llround(y)) + "^A0N," + n(h) + "," + n(h) + "^FB" +
+           n(std::max(1LL, std::llround(width))) + "," + n(kMaxLines) + ",0,C^FH\\^FD" + ZplWriter::fieldHex(text) +
+           "^FS\n";
+}
+
+// The dashed frame the raster draws around a designed label, as short boxes along its edges.
+std::string dashedFrame(long long width, long long height, long long stroke) {
+    constexpr long long kDash = 12, kGap = 9;
+    std::string out;
+    const auto box = [&](long long x, long long y, long long w, long long h) {
+        out += "^FO" + n(x) + "," + n(y) + "^GB" + n(w) + "," + n(h) + "," + n(std::min(w, h)) + "^FS\n";
+    };
+    for (long long x = 0; x < width; x += kDash + kGap) {
+        const long long w = std::min(kDash, width - x);
+        box(x, 0, w, stroke);
+        box(x, height - stroke, w, stroke);
+    }
+    for (long long y = 0; y < height; y += kDash + kGap) {
+        const long long h = std::min(kDash, height - y);
+        box(0, y, stroke, h);
+        box(width - stroke, y, stroke, h);
+    }
+    return out;
+}
+
+// A designed label laid out as the label export draws it (LabelExport::renderImage): the background
+// as a graphic, each symbol at the largest whole-dot module that fits its rectangle and centred there,
+// the title and the shared human-readable line as text fields, the frame when it prints.
+std::string designedLabel(const AppSettings& settings, const LabelSpec& spec, const QImage& logo,
+                          const std::optional<std::string>& serial, const ZplOptions& options, int copies = 1) {
+    if (!(std::isfinite(spec.wMm) && std::isfinite(spec.hMm) && spec.wMm > 0 && spec.hMm > 0))
+        throw FormatError("The label needs a width and a height above 0 mm.");
+    const LabelSpec a = LabelExport::arrange(settings, spec, serial);
+    const LabelTexts texts = labelTextsFor(settings, a, serial);
+    const double dpi = settings.safeDpi();
+    const double k = dpi / 25.4;
+    const long long width = std::llround(a.wMm * k), height = std::llround(a.hMm * k);
+    if (width < 1 || height < 1)
+        throw FormatError("A " + text::fixed(a.wMm, 1) + " \u00d7 " + text::fixed(a.hMm, 1) +
+                          " mm label cannot be drawn at " + text::fixed(dpi, 0) + " dpi.");
+    std::string out = labelStart(width, height);
+    bool background = false;
+    if (a.bgImagePath) {
+        Result<std::optional<ImageFile>> file = ImageFile::read(*a.bgImagePath, "background image");
+        if (!file) throw FormatError(file.error().message);
+        if (*file && !(*file)->image.isNull()) {
+            background = true;
+            out += ZplWriter::graphicField((*file)
+                                               ->image.convertToFormat(QImage::Format_ARGB32)
+                                               .scaled(static_cast<int>(width), static_cast<int>(height),
+                                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                           0, 0);
+        }
+    }
+    const auto symbolIn = [&](const ElRect& r, const EncodeConfig& config, const QImage& withLogo) {
+        const double rx = r.x * k, ry = r.y * k, rw = r.w * k, rh = r.h * k;
+        const Symbol symbol = BarcodeFactory::encode(BarcodeFactory::forConfig(config), config.data);
+        const SymbolImage image = SymbolImage::fitted(config, symbol.columns, symbol.rows, rw, rh);
+        // The rectangle is white under a symbol, so a background never shows through its quiet zones.
+        if (background) {
+            const long long w = std::llround(rw), h = std::llround(rh);
+            out += "^FO" + n(std::llround(rx)) + "," + n(std::llround(ry)) + "^GB" + n(w) + "," + n(h) + "," +
+                   n(std::min(w, h)) + ",W,0^FS\n";
+        }
+        const long long x = std::llround(rx + (rw - static_cast<double>(image.widthPx)) / 2);
+        const long long y = std::llround(ry + (rh - static_cast<double>(image.heightPx)) / 2);
+        out += symbolFields(Placement{config, symbol, image, x, y}, withLogo, options);
+    };
+    if (labelElementShown(a, "twoD", settings.mode))
+        if (const ElRect* r = a.el.find("twoD"))
+            symbolIn(*r, settings.encodeConfig(settings.twoDSymbology, texts.twoD, false), logo);
+    if (labelElementShown(a, "oneD", settings.mode))
+        if (const ElRect* r = a.el.find("oneD"))
+            symbolIn(*r,
+                     settings.encodeConfig(settings.oneDSymbology, texts.oneD, texts.oneDElementString,
+                                           PrintUse::withoutLogo),
+                     QImage());
+    if (a.titleOn && !a.title.empty())
+        if (const ElRect* r = a.el.find("title"))
+            out += paragraphField(r->x * k, r->y * k, r->w * k, titleFontMm(r->h) * k, a.title);
+    if (a.hriOn)
+        if (const ElRect* r = a.el.find("hri"))
+            out += paragraphField(r->x * k, r->y * k, r->w * k, hriFontMmFor(a, r->h) * k, texts.hri);
+    if (a.framePrinted)
+        out += dashedFrame(width, height, std::max(1LL, std::llround(std::max(a.wMm * 0.002 * k, 1.0))));
+    return out + labelEnd(copies);
 }
 
 // The same reasons the PNG and PDF exports give for a run.
@@ -360,8 +450,7 @@ std::string runLabels(const AppSettings& settings, const LabelSpec* label, const
     for (std::size_t i = 0; i < labels; ++i) {
         const BatchItem& item = batch.items[i];
         if (settings.labelOn && label) {
-            out +=
-                imageLabel(LabelExport::renderImage(itemSettings(settings, item), *label, logo, item.serial()), count);
+            out += designedLabel(itemSettings(settings, item), *label, logo, item.serial(), options, count);
             continue;
         }
         if (batch.oneDConfig && batch.twoDConfig && item.oneDPayload && item.twoDPayload) {
@@ -521,7 +610,7 @@ ExportPlan ZplWriter::exportZpl(const AppSettings& settings, const LabelSpec* la
                 return image.outcome == ExportOutcome::failed ? ExportPlan::failed(image.reason)
                                                               : ExportPlan::nothing(image.reason);
             if (settings.labelOn && label) {
-                zpl = imageLabel(image.image);
+                zpl = designedLabel(settings, *label, logo.image, std::nullopt, options);
             } else if (settings.mode == AppMode::combo) {
                 zpl = combinedLabel(*CombinedLabel::forSettings(settings), logo.image, options);
             } else {

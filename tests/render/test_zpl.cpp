@@ -14,6 +14,7 @@
 #include "core/sizing/logo_geometry.h"
 #include "core/sizing/symbol_image.h"
 #include "export_support.h"
+#include "render/label_export.h"
 #include "render/scan_reader.h"
 #include "render/zpl_writer.h"
 #include "render_support.h"
@@ -203,6 +204,42 @@ TEST(Zpl, CombinedLabelCarriesBothForms) {
     };
     EXPECT_TRUE(found(combined->oneD));
     EXPECT_TRUE(found(combined->twoD));
+}
+
+// The designed label: its size in dots, both symbols native where the designer put them, its texts.
+TEST(Zpl, DesignedLabelKeepsItsSizeSymbolsAndTexts) {
+    AppSettings s;
+    s.mode = AppMode::combo;
+    s.labelOn = true;
+    s.twoDSymbology = Symbology::dataMatrix;
+    s.dpi = 203;
+    s.xDimensionMm = 0.4;
+    s.rulersInExports = false;
+    LabelSpec spec;
+    spec.wMm = 100;
+    spec.hMm = 60;
+    spec.title = "Box 7 \u2014 \u00c4rger";
+    const ExportPlan plan = ZplWriter::exportZpl(s, &spec);
+    ASSERT_TRUE(plan.produced()) << plan.reason;
+    const std::string& zpl = plan.file->bytes;
+    EXPECT_EQ(zpl.find("^GFA"), std::string::npos) << zpl;
+    EXPECT_NE(zpl.find("^BX"), std::string::npos);
+    EXPECT_NE(zpl.find("^BC"), std::string::npos);
+    // The title as UTF-8 in hex, which ^CI28 prints as the text it is.
+    EXPECT_NE(zpl.find("^FDBox 7 \\E2\\80\\94 \\C3\\84rger^FS"), std::string::npos) << zpl;
+    const std::vector<QImage> labels = renderZpl(zpl, 8);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].width(), Dpi::dots(100, 203));
+    EXPECT_EQ(labels[0].height(), Dpi::dots(60, 203));
+    const LabelSpec arranged = LabelExport::arrange(s, spec);
+    const LabelTexts texts = labelTextsFor(s, arranged);
+    const std::vector<ScanRead> reads = ScanReader::read(labels[0]);
+    const auto found = [&](const EncodeConfig& config) {
+        return std::any_of(reads.begin(), reads.end(),
+                           [&](const ScanRead& r) { return ScanReader::matches(r, config); });
+    };
+    EXPECT_TRUE(found(s.encodeConfig(Symbology::dataMatrix, texts.twoD, false)));
+    EXPECT_TRUE(found(s.encodeConfig(Symbology::gs1_128, texts.oneD, texts.oneDElementString)));
 }
 
 // A run prints one label per item, in order; a sheet of copies prints one label that many times.
