@@ -383,7 +383,10 @@ bool StudioCommands::printToLabelPrinter() {
     if (!result.ok) {
         QString text = "Could not send to " + where + ": " + q(result.error);
         if (result.labelsSent > 0)
-            text += QString(" (%1 of %2 labels, %3 bytes, were sent)").arg(result.labelsSent).arg(labels).arg(result.bytesSent);
+            text += QString(" (%1 of %2 labels, %3 bytes, were sent)")
+                        .arg(result.labelsSent)
+                        .arg(labels)
+                        .arg(result.bytesSent);
         emit message(text);
         return false;
     }
