@@ -188,7 +188,6 @@ TEST(ItemList, ABrokenListIsRefusedWithEveryProblemAndItsLine) {
         d.kind = c.kind;
         const CheckedItemList checked = checkItemList(parseItemList(c.text, "l.csv"), d);
         EXPECT_EQ(checked.problems, c.problems) << c.name;
-        EXPECT_TRUE(checked.items.empty()) << c.name;
     }
 }
 
@@ -238,12 +237,16 @@ TEST(ItemList, ARunFromAListHoldsTheListsItemsOrItsReasons) {
                                         ":4: duplicate serial A (first on line 2)\n" + bad +
                                         ":5: duplicate serial A (first on line 2)\n\u2026 and 1 more");
 
-    // What only the symbol refuses is named with the row's line too: an SGTIN-96 serial with a letter.
-    AppSettings epc = listRun(writeList("epc.csv", "serial\n12\nA1\n"));
+    // What only the symbol refuses is named with the row's line too, beside the rows the GS1 rules
+    // refuse: an SGTIN-96 serial with a letter.
+    AppSettings epc = listRun(writeList("epc.csv", "serial\n12\nA 1\nA1\n"));
     epc.data.sgtinFormat = SgtinFormat::sgtin96;
+    EXPECT_FALSE(buildBatchFor(epc));
     const std::vector<std::string> epcProblems = runProblems(epc);
-    ASSERT_EQ(epcProblems.size(), 1u);
-    EXPECT_TRUE(epcProblems.front().starts_with(epc.listPath.value() + ":3: ")) << epcProblems.front();
+    ASSERT_EQ(epcProblems.size(), 2u);
+    EXPECT_EQ(epcProblems[0],
+              epc.listPath.value() + ":3: AI 21 (Serial number): a space is not in GS1 character set 82");
+    EXPECT_TRUE(epcProblems[1].starts_with(epc.listPath.value() + ":4: ")) << epcProblems[1];
 
     // The sheet modes print copies: the list is not theirs.
     AppSettings sheet = refused;

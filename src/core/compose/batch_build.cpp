@@ -115,10 +115,9 @@ std::shared_ptr<const CheckedItemList> listFor(const AppSettings& s, std::vector
         return nullptr;
     }
     auto list = std::make_shared<CheckedItemList>(checkItemList(**loaded, s.data));
-    if (!list->problems.empty()) {
-        problems = list->problems;
-        return nullptr;
-    }
+    // A list with problems is kept: its rows that passed are built too, so that what only a symbol
+    // refuses is named in the same answer. The problems refuse the run.
+    problems = list->problems;
     return list;
 }
 
@@ -234,7 +233,7 @@ std::optional<Batch> buildBatchFor(const AppSettings& s) {
     try {
         std::vector<std::string> problems;
         const std::optional<BatchParams> p = paramsFor(s, problems);
-        if (!p) return std::nullopt;
+        if (!p || !problems.empty()) return std::nullopt;
         return buildBatch(*p);
     } catch (const Error&) {  // data the identifiers, the GS1 rules or the encoder refuse: no run
         return std::nullopt;
@@ -257,6 +256,18 @@ std::vector<std::string> runProblems(const AppSettings& s) {
     try {
         const std::optional<BatchParams> p = paramsFor(s, problems);
         if (p) (void)buildItems(*p, &problems);
+        if (p && p->list) {
+            // The list's own problems and the symbols' refusals of the rows that passed, in line order.
+            const std::size_t at = p->list->name.size() + 1;
+            const auto lineOf = [at](const std::string& problem) {
+                long line = 0;
+                for (std::size_t i = at; i < problem.size() && problem[i] >= '0' && problem[i] <= '9'; ++i)
+                    line = line * 10 + (problem[i] - '0');
+                return line;
+            };
+            std::stable_sort(problems.begin(), problems.end(),
+                             [&](const std::string& a, const std::string& b) { return lineOf(a) < lineOf(b); });
+        }
     } catch (const Error& e) {
         problems.push_back(e.what());
     }

@@ -337,7 +337,6 @@ CheckedItemList checkItemList(const ParsedItemList& list, const DataSourceInput&
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         out.problems.reserve(problems.size());
         for (auto& [line, why] : problems) out.problems.push_back(std::move(why));
-        if (!out.problems.empty()) out.items.clear();
         return out;
     };
     if (list.columns.empty()) return finish();

@@ -78,7 +78,8 @@ struct ListedItem {
 // identifier's own checks, then every AI value and pairing over the row's fields with the project's
 // beside them), and no serial (no SSCC, no GTIN and serial pair) appears twice: the second names the
 // line of the first. `problems` holds the file's own ones too, every one as "NAME:LINE: reason", in
-// line order. `items` has one entry per row that passed.
+// line order. `items` has one entry per row that passed; a run prints them only when there are no
+// problems (its builder still makes their payloads, so that what only a symbol refuses is named too).
 struct CheckedItemList {
     std::string name;
     std::size_t rowCount = 0;
