@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/model/caption.h"
+#include "core/model/use_presets.h"
 #include "core/sizing/dpi.h"
 #include "core/symbols/barcode_factory.h"
 #include "core/symbols/layout.h"
@@ -137,8 +138,9 @@ ImagePlan ExportActions::renderImage(const AppSettings& settings, const LabelSpe
         }
         if (auto problem = singleSymbolProblem(settings)) return imageNothing(*problem);
         const EncodeConfig config = settings.singleConfig();
-        return ImagePlan{
-            ExportOutcome::produced, RasterRenderer::render(config, singleSymbolCaption(config), logo.image, hold), {}};
+        return ImagePlan{ExportOutcome::produced,
+                         RasterRenderer::render(config, singleSymbolCaption(settings, config), logo.image, hold),
+                         {}};
     } catch (const Error& e) {
         return imageFailed(e.what());
     }
@@ -166,7 +168,7 @@ ExportPlan ExportActions::exportSvg(const AppSettings& settings) {
         LogoFile logo;
         if (logoUsedBy(config)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
-        std::string svg = SvgExporter::exportSvg(config, singleSymbolCaption(config), logo.bytes);
+        std::string svg = SvgExporter::exportSvg(config, singleSymbolCaption(settings, config), logo.bytes);
         return ExportPlan::of({std::move(svg), "code.svg", kSvgType, {"svg"}});
     });
 }
@@ -192,8 +194,8 @@ ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::opti
         LogoFile logo;
         if (logoUsedBy(config)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
-        std::string pdf =
-            PdfExporter::exportPdf(config, *size, singleSymbolCaption(config), settings.rulersInExports, logo.bytes);
+        std::string pdf = PdfExporter::exportPdf(config, *size, singleSymbolCaption(settings, config),
+                                                 settings.rulersInExports, logo.bytes);
         return ExportPlan::of({std::move(pdf), "code.pdf", kPdfType, {"pdf"}});
     });
 }
@@ -237,6 +239,21 @@ std::string inkOf(const std::string& text, Symbology symbology) {
 }
 
 }  // namespace
+
+LabelCaption singleSymbolCaption(const AppSettings& settings, const EncodeConfig& config) {
+    if (settings.hriBlock == HriBlock::pharma && is2D(config.symbology)) {
+        const std::vector<std::string> lines = pharmaHumanReadableLines(settings.data);
+        if (!lines.empty()) return {pharmaCaptionText(lines), {}};
+    }
+    return singleSymbolCaption(config);
+}
+
+std::string pharmaCaptionText(const std::vector<std::string>& lines) {
+    // U+2028 breaks the line in every writer's layout: each item stands on a line of its own.
+    std::string out;
+    for (const std::string& line : lines) out += (out.empty() ? "" : "\u2028") + line;
+    return out;
+}
 
 LabelCaption singleSymbolCaption(const EncodeConfig& config) {
     LabelCaption caption = LabelCaption::hri(config.data);

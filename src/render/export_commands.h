@@ -82,6 +82,11 @@ struct ExportActions {
 // digits under an EAN-13), where a second copy would only print the same text twice. Every writer (PNG,
 // clipboard, SVG, PDF) takes its caption from here. Raises FormatError when the data cannot be encoded.
 LabelCaption singleSymbolCaption(const EncodeConfig& config);
+// The same for the workspace's own single symbol: a 2D symbol of GS1 data under the pharma block
+// prints its "PC:", "SN:", "Lot:" and "EXP:" lines (pharmaHumanReadableLines) instead.
+LabelCaption singleSymbolCaption(const AppSettings& settings, const EncodeConfig& config);
+// Lines joined with the line separator every writer breaks at.
+std::string pharmaCaptionText(const std::vector<std::string>& lines);
 
 // A logo file as the exports use it (read by ImageFile's rule). A path to nothing is no logo (the
 // export goes on without one); a file that is there but cannot be used is an error, because the user

@@ -81,9 +81,18 @@ void paintCaption(QPainter& painter, const LabelCaption& caption, double widthPt
 double PdfExporter::captionBandMm(double widthMm, const LabelCaption& caption) {
     if (!caption.isNotEmpty()) return 0;
     const double perLine = std::clamp(std::floor(widthMm / kCharMm), 8.0, 9999.0);
-    const double length = static_cast<double>(text::utf16Length(caption.text));
-    const double lines = std::clamp(std::ceil(length / perLine), 1.0, 99.0);
-    return lines * kLineMm + 2;
+    // Each line the text breaks at (a line separator) wraps on its own.
+    double lines = 0;
+    std::string_view rest = caption.text;
+    constexpr std::string_view kLineSeparator = "\u2028";
+    for (;;) {
+        const std::size_t cut = rest.find(kLineSeparator);
+        const double length = static_cast<double>(text::utf16Length(rest.substr(0, cut)));
+        lines += std::max(1.0, std::ceil(length / perLine));
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + kLineSeparator.size());
+    }
+    return std::clamp(lines, 1.0, 99.0) * kLineMm + 2;
 }
 
 std::string PdfExporter::exportPdf(const EncodeConfig& config, const SizeResult& size, const LabelCaption& caption,

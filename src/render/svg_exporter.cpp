@@ -84,6 +84,14 @@ std::vector<std::string> cutIntoLines(const std::string& s, std::size_t perLine)
     std::string piece;
     std::size_t units = 0;
     for (char32_t cp : text::toCodePoints(s)) {
+        // A line separator (or a line feed) ends the line where it stands, as the raster and PDF
+        // layouts do; it is not drawn.
+        if (cp == 0x2028 || cp == '\n') {
+            lines.push_back(std::move(piece));
+            piece.clear();
+            units = 0;
+            continue;
+        }
         const std::size_t n = cp > 0xFFFF ? 2 : 1;
         if (units + n > perLine && units > 0) {
             lines.push_back(std::move(piece));

@@ -114,6 +114,8 @@ private:
     LabeledField* prefixField_;
     QComboBox* epcFilter_;
     LabeledField* epcFilterField_;
+    QComboBox* hriBlock_;
+    LabeledField* hriBlockField_;
     QComboBox* resolver_;
     LabeledField* resolverField_;
     PlainTextField* domain_;

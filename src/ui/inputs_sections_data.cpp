@@ -374,6 +374,20 @@ DataSection::DataSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("
     epcFilterField_ = labeled(QStringLiteral("EPC filter"), epcFilter_);
     addWidget(epcFilterField_);
 
+    hriBlock_ = popup(QStringLiteral("hriBlock"));
+    {
+        Items items;
+        for (const HriBlockInfo& b : kHriBlocks) items.push_back({asInt(b.value), qs(b.label)});
+        setItems(hriBlock_, items);
+    }
+    hriBlock_->setToolTip(QStringLiteral("The text printed under the 2D symbol."));
+    connect(hriBlock_, &QComboBox::activated, this, [this](int index) {
+        const auto block = static_cast<HriBlock>(hriBlock_->itemData(index).toInt());
+        edit(QStringLiteral("hriBlock"), [block](AppSettings& s) { s.hriBlock = block; });
+    });
+    hriBlockField_ = labeled(QStringLiteral("Text under the code"), hriBlock_);
+    addWidget(hriBlockField_);
+
     resolver_ = popup(QStringLiteral("data.resolver"));
     {
         Items items;
@@ -605,6 +619,10 @@ void DataSection::sync(const AppSettings& s) {
     const bool filterShown = formatShown && gs1 && d.serialize && epc;
     epcFilterField_->setVisible(filterShown);
     if (filterShown) showValue(epcFilter_, d.epcFilter);
+    // The pharmacist's lines are a product's (GTIN, serial, lot, expiry) under a 2D symbol.
+    const bool hriShown = gs1 && use2D(s.mode) && !s.labelOn;
+    hriBlockField_->setVisible(hriShown);
+    if (hriShown) showValue(hriBlock_, asInt(s.hriBlock));
 
     const bool digitalLink =
         gs1Data && (isCombo(s.mode) || s.labelOn || (formatShown && format == SgtinFormat::digitalLink));

@@ -156,6 +156,7 @@ constexpr EditName kEditNames[] = {
     {"xDimensionMm", "Change X-dimension"},
     {"barHeightMm", "Change bar height"},
     {"application", "Change application"},
+    {"hriBlock", "Change text under the code"},
     {"arrangement", "Change arrangement"},
     {"labelGapMm", "Change gap"},
     {"labelPaddingMm", "Change padding"},

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "render/scan_reader.h"
@@ -127,6 +128,36 @@ TEST(CliAiData, AnSsccRunCountsTheSerialReference) {
     const auto r = runCli({"log", over});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("the serial reference has run out of digits"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace kavelo
+
+namespace kavelo {
+namespace {
+
+// An EU pack prints the lines a pharmacist reads under its code, each on a line of its own in every
+// writer, and the code still carries the whole element string.
+TEST(CliAiData, ThePharmaBlockPrintsOneLinePerItem) {
+    const std::string p = write("pharma.kavelo", R"({"workspace":{"mode":"twoD","twoDSymbology":"dataMatrix"},)"
+                                                 R"("print":{"hri":"pharma"},"rulers":{"inExports":false},)"
+                                                 R"("data":{"sgtinFormat":"elementString","gtin":"09506000134352",)"
+                                                 R"("serial":"ABC123","attributes":[{"ai":"17","value":"270331"},)"
+                                                 R"({"ai":"10","value":"LOT42"}]}})");
+    const std::string svg = test::tempDir() + "/pharma.svg";
+    ASSERT_EQ(runCli({"export", p, "--svg", svg}).exitCode, 0);
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::size_t at = 0;
+    for (const std::string line : {"PC: 09506000134352", "SN: ABC123", "Lot: LOT42", "EXP: 270331"}) {
+        const std::size_t found = text.find(">" + line + "</text>", at);
+        EXPECT_NE(found, std::string::npos) << line;
+        at = found == std::string::npos ? at : found;
+    }
+    const std::string png = test::tempDir() + "/pharma.png";
+    ASSERT_EQ(runCli({"export", p, "--png", png}).exitCode, 0);
+    EXPECT_EQ(readsOf(png), std::vector<std::string>{"]d201095060001343521727033110LOT42\x1d"
+                                                     "21ABC123"});
 }
 
 }  // namespace

@@ -136,8 +136,11 @@ TEST(UsePresets, KeepTypedValuesAndTheUsersOwnAisAndDropTheIdentifiersAis) {
     // typed for the user to see (the rules flag it).
     EXPECT_EQ(s.data.attributes,
               (std::vector<AiField>{{"17", ""}, {"10", "LOT42"}, {"3103", "000525"}, {"00", "106141412345678908"}}));
+    // The EU pack prints the pharmacist's lines under its code; another use prints the data again.
+    EXPECT_EQ(s.hriBlock, HriBlock::pharma);
 
     applyPreset(s, UsePreset::logisticLabel);
+    EXPECT_EQ(s.hriBlock, HriBlock::data);
     EXPECT_EQ(s.data.kind, DataSourceKind::sscc);
     EXPECT_EQ(aisOf(s.data), (std::vector<std::string>{"17", "10", "3103"}));
 }

@@ -75,6 +75,9 @@ protected:
         return w && shownInTree(w);
     }
     void click(const QString& key) {
+        // A person clicks after the last edit has been laid out: a button the edit moved has its
+        // geometry only once the pending layout requests are handled.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         auto* w = control<QAbstractButton>(key);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(shownInTree(w)) << key.toStdString();

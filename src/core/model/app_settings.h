@@ -48,6 +48,26 @@ constexpr std::string_view label(SerialSource s) {
     return rowOf(kSerialSources, s).label;
 }
 
+// What the human-readable text under a 2D symbol says: the data as encoded, or, for a pack of GS1
+// data, the lines a pharmacist reads ("PC:", "SN:", "Lot:", "EXP:"), one under the other.
+enum class HriBlock { data, pharma };
+
+struct HriBlockInfo {
+    HriBlock value;
+    std::string_view name;
+    std::string_view label;
+};
+inline constexpr std::array<HriBlockInfo, 2> kHriBlocks{{
+    {HriBlock::data, "data", "The data"},
+    {HriBlock::pharma, "pharma", "PC, SN, Lot, EXP"},
+}};
+constexpr std::string_view name(HriBlock b) {
+    return rowOf(kHriBlocks, b).name;
+}
+constexpr std::string_view label(HriBlock b) {
+    return rowOf(kHriBlocks, b).label;
+}
+
 // The one record of the workspace. Stored values are never clamped; whoever computes with a number
 // that has a safe getter reads it through that getter. The print fields (QR level, dpi, X-dimension,
 // bar height, logo side and budget) are the ones every EncodeConfig carries.
@@ -76,6 +96,7 @@ struct AppSettings : PrintFields {
     std::optional<std::string> listPath;
     // Which GS1 symbol size rules the readout checks; "none" checks none.
     Gs1Application application = Gs1Application::none;
+    HriBlock hriBlock = HriBlock::data;
 
     // NaN and infinities read as the fallback; anything else is clamped to [min, max].
     static double safe(double value, double min, double max, double fallback);

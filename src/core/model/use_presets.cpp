@@ -118,6 +118,8 @@ void applyPreset(AppSettings& s, UsePreset preset) {
     s.application = p.application;
     s.xDimensionMm = p.xDimensionMm;
     if (p.barHeightMm > 0) s.barHeightMm = p.barHeightMm;
+    // The EU pack prints its data as the lines a pharmacist reads; the others the data as encoded.
+    s.hriBlock = preset == UsePreset::euPharma ? HriBlock::pharma : HriBlock::data;
 }
 
 std::string presetSummary(UsePreset preset) {

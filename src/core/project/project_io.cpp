@@ -152,6 +152,7 @@ Json ProjectIo::toMap(const AppSettings& s, const LabelSpec* labelSpec) {
     print["xDimensionMm"] = s.xDimensionMm;
     print["barHeightMm"] = s.barHeightMm;
     print["application"] = str(name(s.application));
+    if (s.hriBlock != HriBlock::data) print["hri"] = str(name(s.hriBlock));
 
     Json& logo = map["logo"] = Json::object();
     logo["sideMm"] = s.logoSideMm;
@@ -326,6 +327,7 @@ AppSettings ProjectIo::fromMap(const Json& map, std::vector<std::string>* replac
     s.xDimensionMm = read.number(print, "print", "xDimensionMm", defaults.xDimensionMm);
     s.barHeightMm = read.number(print, "print", "barHeightMm", defaults.barHeightMm);
     s.application = read.enumeration(kGs1Applications, print, "print", "application", defaults.application);
+    s.hriBlock = read.enumeration(kHriBlocks, print, "print", "hri", defaults.hriBlock);
 
     // Older files kept a hand-typed logo side in "manualMm".
     const std::optional<double> manualMm = lenient::number(member(logo, "manualMm"));
