@@ -299,13 +299,13 @@ std::string labelStart(long long width, long long height) {
     return "^XA\n^CI28\n^LH0,0\n^PW" + n(width) + "\n^LL" + n(height) + "\n";
 }
 
-std::string labelEnd(int copies = 1) {
-    return (copies > 1 ? "^PQ" + n(copies) + "\n" : std::string()) + "^XZ\n";
+std::string labelEnd() {
+    return "^XZ\n";
 }
 
 // A single symbol with its caption band, as the PNG export lays it out.
 std::string singleLabel(const EncodeConfig& config, const LabelCaption& caption, const QImage& logo,
-                        const ZplOptions& options, int copies = 1, std::optional<long long> heightPx = std::nullopt) {
+                        const ZplOptions& options, std::optional<long long> heightPx = std::nullopt) {
     const Encoded e = Encoded::of(config);
     std::optional<CaptionLines> band;
     if (caption.isNotEmpty()) band = CaptionLines::of(caption, e.image.widthPx, config.dpi);
@@ -317,7 +317,7 @@ std::string singleLabel(const EncodeConfig& config, const LabelCaption& caption,
     std::string out = labelStart(e.image.widthPx, heightPx.value_or(height));
     out += symbolFields(Placement{config, e.symbol, e.image, 0, 0}, logo, options);
     if (band) out += band->fields(e.image.widthPx, e.image.heightPx);
-    return out + labelEnd(copies);
+    return out + labelEnd();
 }
 
 std::string combinedLabel(const CombinedLabel& label, const QImage& logo, const ZplOptions& options) {
@@ -371,7 +371,7 @@ std::string dashedFrame(long long width, long long height, long long stroke) {
 // as a graphic, each symbol at the largest whole-dot module that fits its rectangle and centred there,
 // the title and the shared human-readable line as text fields, the frame when it prints.
 std::string designedLabel(const AppSettings& settings, const LabelSpec& spec, const QImage& logo,
-                          const std::optional<std::string>& serial, const ZplOptions& options, int copies = 1) {
+                          const std::optional<std::string>& serial, const ZplOptions& options) {
     if (!(std::isfinite(spec.wMm) && std::isfinite(spec.hMm) && spec.wMm > 0 && spec.hMm > 0))
         throw FormatError("The label needs a width and a height above 0 mm.");
     const LabelSpec a = LabelExport::arrange(settings, spec, serial);
@@ -427,7 +427,7 @@ std::string designedLabel(const AppSettings& settings, const LabelSpec& spec, co
             out += paragraphField(r->x * k, r->y * k, r->w * k, hriFontMmFor(a, r->h) * k, texts.hri);
     if (a.framePrinted)
         out += dashedFrame(width, height, std::max(1LL, std::llround(std::max(a.wMm * 0.002 * k, 1.0))));
-    return out + labelEnd(copies);
+    return out + labelEnd();
 }
 
 // The same reasons the PNG and PDF exports give for a run.
@@ -443,16 +443,9 @@ std::optional<ExportPlan> runRefusal(const AppSettings& settings, const std::opt
 
 std::string runLabels(const AppSettings& settings, const LabelSpec* label, const Batch& batch, const QImage& logo,
                       const ZplOptions& options) {
-    const bool copies = isSheetOfCopies(settings.mode);
-    const int count = copies ? static_cast<int>(batch.items.size()) : 1;
-    const std::size_t labels = copies ? 1 : batch.items.size();
-    std::string out;
-    for (std::size_t i = 0; i < labels; ++i) {
-        const BatchItem& item = batch.items[i];
-        if (settings.labelOn && label) {
-            out += designedLabel(itemSettings(settings, item), *label, logo, item.serial(), options, count);
-            continue;
-        }
+    const auto itemLabel = [&](const BatchItem& item) {
+        if (settings.labelOn && label)
+            return designedLabel(itemSettings(settings, item), *label, logo, item.serial(), options);
         if (batch.oneDConfig && batch.twoDConfig && item.oneDPayload && item.twoDPayload) {
             CombinedLabel combined;
             combined.oneD = *batch.oneDConfig;
@@ -464,15 +457,35 @@ std::string runLabels(const AppSettings& settings, const LabelSpec* label, const
             combined.arrangement = settings.arrangement;
             combined.gapMm = settings.safeLabelGapMm();
             combined.paddingMm = settings.safeLabelPaddingMm();
-            out += combinedLabel(combined, logo, options);
-            continue;
+            return combinedLabel(combined, logo, options);
         }
         EncodeConfig config = batch.twoDConfig ? *batch.twoDConfig : *batch.oneDConfig;
         config.data = batch.twoDConfig ? item.twoDPayload.value_or("") : item.oneDPayload.value_or("");
         const LabelCaption caption =
             is2D(config.symbology) ? LabelCaption::hri(config.data, item.digits) : singleSymbolCaption(config);
-        out += singleLabel(config, caption, is2D(config.symbology) ? logo : QImage(), options, count);
+        return singleLabel(config, caption, is2D(config.symbology) ? logo : QImage(), options);
+    };
+    // A sheet of copies prints each run of identical labels once with ^PQ. Its copies are numbered
+    // when the data carries a serial: then every copy is a label of its own, never one serial printed
+    // many times.
+    const bool copies = isSheetOfCopies(settings.mode);
+    std::string out, previous;
+    int repeats = 0;
+    const auto flush = [&] {
+        if (repeats > 0)
+            out += repeats > 1 ? previous.substr(0, previous.size() - 4) + "^PQ" + n(repeats) + "\n^XZ\n" : previous;
+    };
+    for (const BatchItem& item : batch.items) {
+        std::string next = itemLabel(item);
+        if (copies && repeats > 0 && next == previous) {
+            ++repeats;
+            continue;
+        }
+        flush();
+        previous = std::move(next);
+        repeats = 1;
     }
+    flush();
     return out;
 }
 
@@ -616,7 +629,7 @@ ExportPlan ZplWriter::exportZpl(const AppSettings& settings, const LabelSpec* la
             } else {
                 const EncodeConfig config = settings.singleConfig();
                 // The label is the PNG's size, caption band included.
-                zpl = singleLabel(config, singleSymbolCaption(config), logo.image, options, 1, image.image.height());
+                zpl = singleLabel(config, singleSymbolCaption(config), logo.image, options, image.image.height());
             }
         }
         return ExportPlan::of({std::move(zpl), "label.zpl", kZplType, {"zpl"}});

@@ -26,7 +26,8 @@ struct ZplWriter {
     static std::optional<std::string> dpiProblem(double dpi);
 
     // "label.zpl": the single symbol, the combined label, the designed label, or each item of a run
-    // (one label each, in order); a sheet of copies is one label printed `batchCopies` times (^PQ).
+    // (one label each, in order). A sheet of copies prints identical labels once with ^PQ; numbered
+    // copies (the data carries a serial) are one label each.
     static ExportPlan exportZpl(const AppSettings& settings, const LabelSpec* label = nullptr,
                                 const ZplOptions& options = {});
 

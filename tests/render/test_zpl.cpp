@@ -265,12 +265,19 @@ TEST(Zpl, RunIsOneLabelPerItemInOrderAndCopiesUsePq) {
         EXPECT_TRUE(ScanReader::matches(reads[0], config)) << reads[0].shown() << " vs " << config.data;
     }
 
+    // Numbered copies each carry their own serial: five labels, never one serial printed five times.
     s.mode = AppMode::twoDSheet;
     s.batchCopies = 5;
+    const ExportPlan numbered = ZplWriter::exportZpl(s);
+    ASSERT_TRUE(numbered.produced()) << numbered.reason;
+    EXPECT_EQ(ZplWriter::labelCount(numbered.file->bytes), 5);
+    EXPECT_EQ(numbered.file->bytes.find("^PQ"), std::string::npos);
+    // Copies without a serial are the same label: printed once, five times over.
+    s.data.serialize = false;
     const ExportPlan copies = ZplWriter::exportZpl(s);
     ASSERT_TRUE(copies.produced()) << copies.reason;
     EXPECT_EQ(ZplWriter::labelCount(copies.file->bytes), 1);
-    EXPECT_NE(copies.file->bytes.find("^PQ5\n"), std::string::npos);
+    EXPECT_NE(copies.file->bytes.find("^PQ5\n^XZ\n"), std::string::npos) << copies.file->bytes;
 }
 
 // --zpl-images: the symbol drawn as a graphic from our own raster still reads, at the same module.
