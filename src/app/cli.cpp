@@ -306,7 +306,8 @@ int runReadout(const Workspace& ws, bool json) {
 
 int runLog(const Workspace& ws, bool csv) {
     if (refusedList(ws)) return 1;
-    if (isSerialized(ws.settings().mode))
+    // A list's run was checked whole just above.
+    if (isSerialized(ws.settings().mode) && !runUsesList(ws.settings()))
         if (auto problem = runProblem(ws.settings())) {
             std::cerr << "kavelo-cli: " << *problem << "\n";
             return 1;
@@ -449,7 +450,7 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
     limits.maxPages = args.maxPages;
     if (args.project) {
         if (refusedList(ws)) return 1;
-        if (isSerialized(ws.settings().mode))
+        if (isSerialized(ws.settings().mode) && !runUsesList(ws.settings()))
             if (auto problem = runProblem(ws.settings())) {
                 std::cerr << "kavelo-cli: the project's run cannot be minted: " << *problem << "\n";
                 return 1;
