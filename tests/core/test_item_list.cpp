@@ -159,6 +159,11 @@ TEST(ItemList, ABrokenListIsRefusedWithEveryProblemAndItsLine) {
          DataSourceKind::sgtin,
          {"l.csv:1: \"lot\" is not a column name: a list of several columns starts with a header naming each one "
           "(serial or 21, sscc or 00, gtin or 01, or an AI number such as 17 or 10)"}},
+        {"a header with an empty cell at its end",
+         "serial,10,\nA1,L1,\n",
+         DataSourceKind::sgtin,
+         {"l.csv:1: column 3 of the header has no name: a list of several columns starts with a header naming each "
+          "one (serial or 21, sscc or 00, gtin or 01, or an AI number such as 17 or 10)"}},
         {"a column named twice",
          "serial,21\nA1,A1\n",
          DataSourceKind::sgtin,

@@ -260,9 +260,16 @@ ParsedItemList parseItemList(std::string_view text, std::string name) {
     } else if (first.values.size() == 1) {
         out.columns.push_back(ListColumn{});  // one value per line: the item's serial
     } else {
-        fail(first.line, "\"" + unknown.front() +
-                             "\" is not a column name: a list of several columns starts with a header naming "
-                             "each one (serial or 21, sscc or 00, gtin or 01, or an AI number such as 17 or 10)");
+        const std::string names =
+            "a list of several columns starts with a header naming each one (serial or 21, sscc or 00, gtin or "
+            "01, or an AI number such as 17 or 10)";
+        // A spreadsheet saves a column that only has formatting as an empty cell at the end of each line.
+        const auto unnamed = std::find(first.values.begin(), first.values.end(), std::string());
+        if (unnamed != first.values.end() && !named.empty() && unknown.size() == 1)
+            fail(first.line, "column " + std::to_string(unnamed - first.values.begin() + 1) +
+                                 " of the header has no name: " + names);
+        else
+            fail(first.line, "\"" + unknown.front() + "\" is not a column name: " + names);
         return out;
     }
 
