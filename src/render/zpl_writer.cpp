@@ -110,17 +110,34 @@ struct CaptionLines {
         // ^A0 is narrower than the raster's monospace face; a line holds what a monospace line holds.
         const auto perLine = static_cast<std::size_t>(
             std::max(1.0, std::floor(static_cast<double>(c.wrapWidth) / (0.6 * static_cast<double>(c.lineHeight)))));
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t take = 0, chars = 0;
-            while (at + take < text.size() && chars < perLine) {
-                // Whole UTF-8 sequences only.
-                ++take;
-                while (at + take < text.size() && (static_cast<unsigned char>(text[at + take]) & 0xC0) == 0x80) ++take;
-                ++chars;
+        // Each paragraph (ended by a line separator or a line feed, as every writer breaks a caption)
+        // wraps on its own.
+        constexpr std::string_view kLineSeparator = "\u2028";
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.size(), next = text.size() + 1;
+            const std::size_t sep = text.find(kLineSeparator, start), feed = text.find('\n', start);
+            if (sep != std::string::npos && (feed == std::string::npos || sep < feed))
+                end = sep, next = sep + kLineSeparator.size();
+            else if (feed != std::string::npos)
+                end = feed, next = feed + 1;
+            const std::string paragraph = text.substr(start, end - start);
+            std::size_t at = 0;
+            if (paragraph.empty()) c.lines.emplace_back();
+            while (at < paragraph.size()) {
+                std::size_t take = 0, chars = 0;
+                while (at + take < paragraph.size() && chars < perLine) {
+                    // Whole UTF-8 sequences only.
+                    ++take;
+                    while (at + take < paragraph.size() &&
+                           (static_cast<unsigned char>(paragraph[at + take]) & 0xC0) == 0x80)
+                        ++take;
+                    ++chars;
+                }
+                c.lines.push_back(paragraph.substr(at, take));
+                at += take;
             }
-            c.lines.push_back(text.substr(at, take));
-            at += take;
+            start = next;
         }
         return c;
     }

@@ -351,6 +351,22 @@ TEST(Zpl, LogoClearsTheRastersSquareOverTheNativeSymbol) {
     EXPECT_TRUE(darkAt(labels[0], o + side / 2, o + side / 2));
 }
 
+// A caption breaks at a line separator as every writer's does: each line a text field of its own.
+TEST(Zpl, CaptionBreaksAtLineSeparators) {
+    AppSettings s;
+    s.mode = AppMode::twoD;
+    s.dpi = 203;
+    s.rulersInExports = false;
+    rawText(s, "LOT 42\u2028EXP 2027");
+    const ExportPlan plan = ZplWriter::exportZpl(s);
+    ASSERT_TRUE(plan.produced()) << plan.reason;
+    const std::string& zpl = plan.file->bytes;
+    EXPECT_NE(zpl.find("^FDLOT 42^FS"), std::string::npos) << zpl;
+    EXPECT_NE(zpl.find("^FDEXP 2027^FS"), std::string::npos) << zpl;
+    // The separator stays in the symbol's data only, never in a text field.
+    EXPECT_EQ(zpl.find("\\E2\\80\\A8", zpl.find("^A0")), std::string::npos) << zpl;
+}
+
 // A graphic field is one bit a dot, dark below half brightness, transparent pixels white.
 TEST(Zpl, GraphicFieldThresholdsWithoutDithering) {
     QImage image(9, 2, QImage::Format_ARGB32);
