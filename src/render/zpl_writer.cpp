@@ -171,6 +171,12 @@ std::string digitsOf(const std::string& text) {
     return out;
 }
 
+// Text a printer's encoder takes byte for byte. Field data above 127 goes through the printer's
+// character set (^CI) first, so a 2D symbol carrying it could come out with other bytes than ours.
+bool ascii(const std::string& data) {
+    return std::all_of(data.begin(), data.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
 // One symbol placed on a label: its raster image's geometry with its top-left corner at (x, y).
 struct Placement {
     const EncodeConfig& config;
@@ -221,7 +227,7 @@ std::optional<std::string> nativeSymbol(const Placement& p) {
                    digits.substr(0, want) + "^FS\n";
         }
         case Symbology::dataMatrix: {
-            if (p.symbol.columns != p.symbol.rows) return std::nullopt;
+            if (p.symbol.columns != p.symbol.rows || !ascii(c.data)) return std::nullopt;
             std::string data;
             char escape = '_';
             if (c.gs1ElementString) {
@@ -241,7 +247,7 @@ std::optional<std::string> nativeSymbol(const Placement& p) {
         case Symbology::qrCode: {
             // ^BQ magnifies up to 10 dots a module, has no GS1 mode, and picks its own version: the
             // symbol is native only when the encoder's own choice is the version the readout gives.
-            if (m > 10 || c.gs1ElementString) return std::nullopt;
+            if (m > 10 || c.gs1ElementString || !ascii(c.data)) return std::nullopt;
             const int version = (p.symbol.columns - 17) / 4;
             if (BarcodeFactory::matrixSize(c).size != version) return std::nullopt;
             // The printers draw ^BQ this many dots below its field origin; the origin is raised to
@@ -357,11 +363,30 @@ std::string combinedLabel(const CombinedLabel& label, const QImage& logo, const 
 // the box's width.
 std::string paragraphField(double x, double y, double width, double fontDots, const std::string& text) {
     const long long h = std::max(1LL, std::llround(fontDots));
+    const long long w = std::max(1LL, std::llround(width));
     // More lines than the box can hold: ^FB prints any excess over its last line.
     constexpr int kMaxLines = 20;
-    return "^FO" + n(std::llround(x)) + "," + n(std::llround(y)) + "^A0N," + n(h) + "," + n(h) + "^FB" +
-           n(std::max(1LL, std::llround(width))) + "," + n(kMaxLines) + ",0,C^FH\\^FD" + ZplWriter::fieldHex(text) +
-           "^FS\n";
+    // A line separator (or a line feed) starts a paragraph of its own under the lines the one before
+    // wraps to, counted at ^A0's average width of about half its height.
+    const auto perLine = std::max<std::size_t>(1, static_cast<std::size_t>(w / std::max(1LL, h / 2)));
+    std::string out;
+    long long top = std::llround(y);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.size(), next = text.size() + 1;
+        const std::size_t sep = text.find("\u2028", start), feed = text.find('\n', start);
+        if (sep != std::string::npos && (feed == std::string::npos || sep < feed))
+            end = sep, next = sep + 3;
+        else if (feed != std::string::npos)
+            end = feed, next = feed + 1;
+        const std::string paragraph = text.substr(start, end - start);
+        out += "^FO" + n(std::llround(x)) + "," + n(top) + "^A0N," + n(h) + "," + n(h) + "^FB" + n(w) + "," +
+               n(kMaxLines) + ",0,C^FH\\^FD" + ZplWriter::fieldHex(paragraph) + "^FS\n";
+        const std::size_t chars = static_cast<std::size_t>(text::utf8Length(paragraph));
+        top += h * static_cast<long long>(std::max<std::size_t>(1, (chars + perLine - 1) / perLine));
+        start = next;
+    }
+    return out;
 }
 
 // The dashed frame the raster draws around a designed label, as short boxes along its edges.

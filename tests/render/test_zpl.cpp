@@ -351,6 +351,27 @@ TEST(Zpl, LogoClearsTheRastersSquareOverTheNativeSymbol) {
     EXPECT_TRUE(darkAt(labels[0], o + side / 2, o + side / 2));
 }
 
+// Data beyond ASCII would pass through the printer's character set before its encoder: the symbol is
+// drawn from our own raster instead, and carries exactly our bytes.
+TEST(Zpl, TwoDDataBeyondAsciiIsDrawnAsOurGraphic) {
+    for (const Symbology symbology : {Symbology::dataMatrix, Symbology::qrCode}) {
+        AppSettings s;
+        s.mode = AppMode::twoD;
+        s.twoDSymbology = symbology;
+        s.dpi = 300;
+        s.rulersInExports = false;
+        rawText(s, "Gr\u00f6\u00dfe 42 \u2713");
+        const ExportPlan plan = ZplWriter::exportZpl(s);
+        ASSERT_TRUE(plan.produced()) << plan.reason;
+        EXPECT_EQ(plan.file->bytes.find(symbology == Symbology::qrCode ? "^BQ" : "^BX"), std::string::npos);
+        const std::vector<QImage> labels = renderZpl(plan.file->bytes, 12);
+        ASSERT_EQ(labels.size(), 1u);
+        const std::vector<ScanRead> reads = ScanReader::read(labels[0]);
+        ASSERT_FALSE(reads.empty()) << label(symbology);
+        EXPECT_TRUE(ScanReader::matches(reads[0], s.singleConfig())) << reads[0].shown();
+    }
+}
+
 // A caption breaks at a line separator as every writer's does: each line a text field of its own.
 TEST(Zpl, CaptionBreaksAtLineSeparators) {
     AppSettings s;

@@ -13,7 +13,13 @@ const dpmm = Number(dpmmArg);
 const widthMm = widthArg ? Number(widthArg) : 101.6;
 const heightMm = heightArg ? Number(heightArg) : 203.2;
 const zpl = fs.readFileSync(inPath, "latin1");
-const { api } = await ready;
-const labels = await api.zplToBase64MultipleAsync(zpl, widthMm, heightMm, dpmm);
-labels.forEach((b64, i) => fs.writeFileSync(`${outPrefix}-${i + 1}.png`, Buffer.from(b64, "base64")));
-console.log(labels.length);
+try {
+  const { api } = await ready;
+  const labels = await api.zplToBase64MultipleAsync(zpl, widthMm, heightMm, dpmm);
+  labels.forEach((b64, i) => fs.writeFileSync(`${outPrefix}-${i + 1}.png`, Buffer.from(b64, "base64")));
+  console.log(labels.length);
+} catch (err) {
+  // The message only: the error's stack quotes the renderer's whole bundled source.
+  console.error(`zpl-render: ${err && err.message ? err.message : err}`);
+  process.exit(1);
+}
