@@ -214,7 +214,8 @@ RunPages::RunPages(const Batch& batch, int firstPage, int lastPage) : batch_(bat
         double h = 0;
         if (two_ && item.twoDPayload) {
             cell.twoD.symbol = two_->encode(*item.twoDPayload, serial);
-            cell.twoD.caption = LabelCaption::hri(*item.twoDPayload, item.digits);
+            cell.twoD.caption = item.twoDCaption ? LabelCaption{*item.twoDCaption, {}}
+                                                 : LabelCaption::hri(*item.twoDPayload, item.digits);
             cell.twoD.lines =
                 paragraph(nullptr, &metrics_, cell.twoD.caption, kHriSizePt, mmToPt(lineMm), {}, mmToPt(cellWidthMm));
             h += two_->heightMm + kBatchTwoDTextGapMm + cell.twoD.lines * lineMm;

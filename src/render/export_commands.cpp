@@ -248,13 +248,6 @@ LabelCaption singleSymbolCaption(const AppSettings& settings, const EncodeConfig
     return singleSymbolCaption(config);
 }
 
-std::string pharmaCaptionText(const std::vector<std::string>& lines) {
-    // U+2028 breaks the line in every writer's layout: each item stands on a line of its own.
-    std::string out;
-    for (const std::string& line : lines) out += (out.empty() ? "" : "\u2028") + line;
-    return out;
-}
-
 LabelCaption singleSymbolCaption(const EncodeConfig& config) {
     LabelCaption caption = LabelCaption::hri(config.data);
     if (is2D(config.symbology)) return caption;

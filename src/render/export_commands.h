@@ -85,8 +85,6 @@ LabelCaption singleSymbolCaption(const EncodeConfig& config);
 // The same for the workspace's own single symbol: a 2D symbol of GS1 data under the pharma block
 // prints its "PC:", "SN:", "Lot:" and "EXP:" lines (pharmaHumanReadableLines) instead.
 LabelCaption singleSymbolCaption(const AppSettings& settings, const EncodeConfig& config);
-// Lines joined with the line separator every writer breaks at.
-std::string pharmaCaptionText(const std::vector<std::string>& lines);
 
 // A logo file as the exports use it (read by ImageFile's rule). A path to nothing is no logo (the
 // export goes on without one); a file that is there but cannot be used is an error, because the user

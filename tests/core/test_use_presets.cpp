@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compose/batch_build.h"
 #include "core/model/app_settings.h"
 #include "core/model/use_presets.h"
 #include "core/sizing/gs1_symbol_sizes.h"
@@ -192,6 +193,29 @@ TEST(UsePresets, PharmaLinesNameProductCodeSerialLotAndExpiry) {
     EXPECT_TRUE(pharmaHumanReadableLines(s.data).empty());
     s.data.kind = DataSourceKind::sscc;
     EXPECT_TRUE(pharmaHumanReadableLines(s.data).empty());
+}
+
+// A run of EU packs prints each item's own lines under its code, and its cells are tall enough for
+// all four lines.
+TEST(UsePresets, ARunOfPacksCaptionsEachItemWithItsOwnLines) {
+    AppSettings s;
+    s.mode = AppMode::twoDSerial;
+    applyPreset(s, UsePreset::euPharma);
+    s.data.gtin = "09506000134352";
+    s.data.serial = "ABC100";
+    s.data.attributes = {{"17", "270331"}, {"10", "LOT42"}};
+    s.batchCount = 3;
+    const std::optional<Batch> run = buildBatchFor(s);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->items.size(), 3u);
+    EXPECT_EQ(run->items[2].twoDCaption,
+              pharmaCaptionText({"PC: 09506000134352", "SN: ABC102", "Lot: LOT42", "EXP: 270331"}));
+    EXPECT_GE(run->maxTwoDLines, 4);
+
+    s.hriBlock = HriBlock::data;
+    const std::optional<Batch> plain = buildBatchFor(s);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->items[0].twoDCaption);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/compose/item_list.h"
 #include "core/errors.h"
+#include "core/model/use_presets.h"
 #include "core/sizing/sizer.h"
 #include "core/text.h"
 
@@ -52,6 +53,7 @@ std::vector<BatchItem> buildListedItems(const BatchParams& p, std::vector<std::s
         try {
             if (p.use1D) item.oneDPayload = p.oneDPayload(data, listed.serial);
             if (p.use2D) item.twoDPayload = p.twoDPayload(data, listed.serial);
+            if (p.use2D && p.twoDCaption) item.twoDCaption = p.twoDCaption(data, listed.serial);
         } catch (const Error& e) {
             std::string why = list.name + ":" + std::to_string(listed.line) + ": " + e.what();
             if (!problems) throw FormatError(why, listed.serial, static_cast<int>(items.size()));
@@ -77,6 +79,7 @@ std::vector<BatchItem> buildItems(const BatchParams& p, std::vector<std::string>
         try {
             if (p.use1D) item.oneDPayload = p.oneDPayload(p.data, serial);
             if (p.use2D) item.twoDPayload = p.twoDPayload(p.data, serial);
+            if (p.use2D && p.twoDCaption) item.twoDCaption = p.twoDCaption(p.data, serial);
         } catch (const Error& e) {
             // The whole run is refused, and the reason says which item: a counter that gains a digit
             // may break a rule only at the end of a run whose first item is fine.
@@ -151,6 +154,10 @@ std::optional<BatchParams> paramsFor(const AppSettings& s, std::vector<std::stri
     }
     p.use1D = one;
     p.use2D = two;
+    if (two && s.hriBlock == HriBlock::pharma && data.kind == DataSourceKind::sgtin)
+        p.twoDCaption = [](const DataSourceInput& d, const std::string& serial) {
+            return pharmaCaptionText(pharmaHumanReadableLines(d, serial));
+        };
     p.oneDSymbology = s.oneDSymbology;
     p.twoDSymbology = s.twoDSymbology;
 
@@ -222,10 +229,15 @@ Batch buildBatch(const BatchParams& p) {
     std::size_t longest1 = 0, longest2 = 0;
     for (const auto& item : b.items) {
         if (b.oneDConfig && item.oneDPayload) longest1 = std::max(longest1, text::utf16Length(*item.oneDPayload));
-        if (b.twoDConfig && item.twoDPayload) longest2 = std::max(longest2, text::utf16Length(*item.twoDPayload));
+        if (b.twoDConfig && item.twoDPayload && !item.twoDCaption)
+            longest2 = std::max(longest2, text::utf16Length(*item.twoDPayload));
     }
     b.maxOneDLines = b.hriLinesOfLength(longest1);
     b.maxTwoDLines = b.hriLinesOfLength(longest2);
+    // A caption of its own breaks at its line separators, each line wrapping on its own.
+    for (const auto& item : b.items)
+        if (b.twoDConfig && item.twoDCaption)
+            b.maxTwoDLines = std::max(b.maxTwoDLines, b.hriLinesOf(*item.twoDCaption));
     return b;
 }
 

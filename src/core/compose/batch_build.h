@@ -29,6 +29,8 @@ struct BatchParams : PrintFields {
     std::shared_ptr<const CheckedItemList> list;
     ItemPayloadFn oneDPayload;
     ItemPayloadFn twoDPayload;
+    // The text under each 2D symbol when it is not the payload; none prints the payload.
+    ItemPayloadFn twoDCaption;
     bool use1D = false;
     bool use2D = false;
     Symbology oneDSymbology = Symbology::gs1_128;

@@ -129,6 +129,17 @@ double Batch::pageHeightMm() const {
     return flow().pageHeightMm;
 }
 
+int Batch::hriLinesOf(std::string_view caption) const {
+    constexpr std::string_view kLineSeparator = "\u2028";
+    int lines = 0;
+    for (;;) {
+        const std::size_t cut = caption.find(kLineSeparator);
+        lines += std::max(1, hriLinesOfLength(text::utf16Length(caption.substr(0, cut))));
+        if (cut == std::string_view::npos) return lines;
+        caption.remove_prefix(cut + kLineSeparator.size());
+    }
+}
+
 int Batch::hriLinesOfLength(std::size_t length) const {
     if (length == 0) return 0;
     const double perLine = std::floor(cellWidthMm() / kBatchHriCharMm);

@@ -17,6 +17,8 @@ struct BatchItem {
     std::string digits;
     std::optional<std::string> oneDPayload;
     std::optional<std::string> twoDPayload;
+    // The text under the 2D symbol when it is not the payload (an EU pack's PC, SN, Lot and EXP lines).
+    std::optional<std::string> twoDCaption;
     // An item from a list: the line of its row, and its own data source when the row gives fields
     // beyond the serial (a GTIN, an SSCC, further AIs); null for the run's own data source.
     int line = 0;
@@ -80,6 +82,8 @@ struct Batch {
 
     // Lines of a cell's human-readable text of this many UTF-16 units at the cell's width.
     int hriLinesOfLength(std::size_t utf16Length) const;
+    // The lines a caption takes, each of its line-separated parts wrapping on its own.
+    int hriLinesOf(std::string_view caption) const;
 };
 
 // Counter split of a serial: prefix, start and pad width. The counter is the run of trailing ASCII digits,

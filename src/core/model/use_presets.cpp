@@ -171,6 +171,12 @@ std::string presetSummary(UsePreset preset) {
     return line;
 }
 
+std::string pharmaCaptionText(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += (out.empty() ? "" : "\u2028") + line;
+    return out;
+}
+
 std::vector<std::string> pharmaHumanReadableLines(const DataSourceInput& data,
                                                   const std::optional<std::string>& serial) {
     if (data.kind != DataSourceKind::sgtin) return {};

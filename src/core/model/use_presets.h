@@ -75,5 +75,7 @@ std::string presetSummary(UsePreset preset);
 // whose GTIN does not resolve.
 std::vector<std::string> pharmaHumanReadableLines(const DataSourceInput& data,
                                                   const std::optional<std::string>& serial = std::nullopt);
+// Lines joined with the line separator (U+2028) that every writer breaks a caption at.
+std::string pharmaCaptionText(const std::vector<std::string>& lines);
 
 }  // namespace kavelo
