@@ -228,19 +228,15 @@ std::optional<std::string> nativeSymbol(const Placement& p) {
         }
         case Symbology::dataMatrix: {
             if (p.symbol.columns != p.symbol.rows || !ascii(c.data)) return std::nullopt;
-            std::string data;
-            char escape = '_';
-            if (c.gs1ElementString) {
-                // Firmware versions differ in their default escape character, so it is always given.
-                data = gs1Raw(c.data, "_1");
-            } else {
-                const std::string candidates = "_`|{}";
-                const auto free = std::find_if(candidates.begin(), candidates.end(),
-                                               [&](char e) { return c.data.find(e) == std::string::npos; });
-                if (free == candidates.end()) return std::nullopt;
-                escape = *free;
-                data = c.data;
-            }
+            // The escape character is always given (firmware versions differ in their default), and is
+            // one the data does not hold, so no character of the data starts an escape sequence. A GS1
+            // value may hold '_'; none holds '`'.
+            const std::string candidates = "_`|{}";
+            const auto free = std::find_if(candidates.begin(), candidates.end(),
+                                           [&](char e) { return c.data.find(e) == std::string::npos; });
+            if (free == candidates.end()) return std::nullopt;
+            const char escape = *free;
+            const std::string data = c.gs1ElementString ? gs1Raw(c.data, std::string{escape, '1'}) : c.data;
             return at + "^BXN," + n(m) + ",200," + n(p.symbol.columns) + "," + n(p.symbol.rows) + ",6," + escape +
                    ",1^FH\\^FD" + ZplWriter::fieldHex(data) + "^FS\n";
         }

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"datamatrix_gs1_203", Symbology::dataMatrix, 203,
              [](AppSettings& s) {
                  s.data.sgtinFormat = SgtinFormat::elementString;
-                 s.data.attributes = {{"10", "LOT42"}, {"17", "271231"}};
+                 s.data.attributes = {{"10", "LOT_1A"}, {"17", "271231"}};
              },
              "]d2"},
         Case{"datamatrix_text_600", Symbology::dataMatrix, 600, [](AppSettings& s) { rawText(s, "A_B-42"); }, "]d1"},
