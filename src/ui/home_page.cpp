@@ -24,6 +24,7 @@
 
 #include "ui/about_dialog.h"
 #include "ui/icons.h"
+#include "ui/import_list_dialog.h"
 #include "ui/inputs_panel.h"
 #include "ui/theme.h"
 #include "ui/views/preview_pane.h"
@@ -96,6 +97,10 @@ bool isProjectFile(const QUrl& url) {
     if (!url.isLocalFile()) return false;
     const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
     return suffix == "kavelo" || suffix == "json";
+}
+
+bool isDroppedList(const QUrl& url) {
+    return url.isLocalFile() && isListFile(url.toLocalFile());
 }
 
 }  // namespace
@@ -219,6 +224,10 @@ void HomePage::buildMenus() {
         &StudioCommands::saveAs);
     file->addSeparator();
     add(file, "Pick &Logo\u2026", {}, &StudioCommands::pickLogo);
+    auto* importList = file->addAction("&Import list\u2026");
+    importList->setObjectName("importList");
+    connect(importList, &QAction::triggered, this, &HomePage::startCommand);
+    connect(importList, &QAction::triggered, this, [this] { chooseAndImportList(this, bridge_, dialogs_); });
     file->addSeparator();
     add(file, "&Copy Image", shortcuts({QKeySequence("Ctrl+Shift+C")}), &StudioCommands::copyImage);
     add(file, "Export &PNG\u2026", shortcuts({QKeySequence("Ctrl+E")}), &StudioCommands::exportPng);
@@ -454,12 +463,20 @@ void HomePage::closeEvent(QCloseEvent* event) {
 
 void HomePage::dragEnterEvent(QDragEnterEvent* event) {
     const auto urls = event->mimeData()->urls();
-    if (urls.size() == 1 && isProjectFile(urls.first())) event->acceptProposedAction();
+    if (urls.size() == 1 && (isProjectFile(urls.first()) || isDroppedList(urls.first()))) event->acceptProposedAction();
 }
 
 void HomePage::dropEvent(QDropEvent* event) {
     const auto urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !isProjectFile(urls.first())) return;
+    if (urls.size() != 1) return;
+    if (isDroppedList(urls.first())) {
+        event->acceptProposedAction();
+        const QString path = urls.first().toLocalFile();
+        QMetaObject::invokeMethod(
+            this, [this, path] { showImportList(this, bridge_, path); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!isProjectFile(urls.first())) return;
     event->acceptProposedAction();
     const QString path = urls.first().toLocalFile();
     // Finish the drop first: the unsaved-work question must not run inside the drag loop.

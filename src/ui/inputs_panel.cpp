@@ -34,7 +34,7 @@ InputsPanel::InputsPanel(StoreBridge& bridge, Dialogs& dialogs, QWidget* parent)
     symbology_ = new SymbologySection(bridge);
     comboLayout_ = new ComboLayoutSection(bridge);
     label_ = new LabelDesignerSection(bridge, dialogs);
-    batch_ = new BatchSection(bridge);
+    batch_ = new BatchSection(bridge, dialogs);
     print_ = new PrintSection(bridge);
     rulers_ = new RulersSection(bridge);
     logo_ = new LogoSection(bridge);

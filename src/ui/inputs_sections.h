@@ -183,11 +183,19 @@ private:
 // "Sheet of numbered copies" / "Serialization": the run or the copies and the page they are laid out on.
 class BatchSection : public SettingsSection {
 public:
-    explicit BatchSection(StoreBridge& bridge);
+    BatchSection(StoreBridge& bridge, Dialogs& dialogs);
     void sync(const AppSettings& s);
 
 private:
+    void syncList(const AppSettings& s);
+
+    Dialogs& dialogs_;
     PlainTextField* serial_;
+    LabeledField* serialField_;
+    QWidget* list_;  // the list's line and the Import list… / Use counter buttons, in a run
+    QLabel* listLine_;
+    QPushButton* import_;
+    QPushButton* useCounter_;
     QLabel* help_;
     NumberField* copies_;
     LabeledField* copiesField_;

@@ -2,15 +2,19 @@
 // laid out and printed.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/compose/batch_build.h"
+#include "core/compose/item_list.h"
 #include "ui/controls/labeled_field.h"
 #include "ui/controls/number_field.h"
 #include "ui/controls/plain_text_field.h"
 #include "ui/dialogs.h"
+#include "ui/import_list_dialog.h"
 #include "ui/inputs_sections.h"
 #include "ui/inputs_widgets.h"
 #include "ui/store_bridge.h"
@@ -212,6 +216,8 @@ namespace {
 const QString kRunHelp = QStringLiteral(
     "The trailing digits increment per item \u2014 6789, 6790, \u2026 \u2014 and any leading text stays as a "
     "fixed prefix. Every generated identifier is listed in the Serialization Log.");
+const QString kListHelp = QStringLiteral(
+    "Each row of the list is one item, in the file's order. Every identifier is listed in the Serialization Log.");
 // A sheet of copies is a run too: every copy carries its own serial.
 const QString kCopiesHelp = QStringLiteral(
     "Every copy is numbered: the serial\u2019s trailing digits increment per copy \u2014 6789, 6790, \u2026 "
@@ -219,13 +225,36 @@ const QString kCopiesHelp = QStringLiteral(
     "Serialization Log.");
 }  // namespace
 
-BatchSection::BatchSection(StoreBridge& bridge) : SettingsSection(QStringLiteral("Serialization"), bridge) {
+BatchSection::BatchSection(StoreBridge& bridge, Dialogs& dialogs)
+    : SettingsSection(QStringLiteral("Serialization"), bridge), dialogs_(dialogs) {
+    list_ = group(0, 6);
+    list_->setObjectName(QStringLiteral("batch.list"));
+    listLine_ = helpText({});
+    listLine_->setObjectName(QStringLiteral("batch.list.line"));
+    list_->layout()->addWidget(listLine_);
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(buttons);
+    flow->setContentsMargins(0, 0, 0, 8);
+    import_ = button(QStringLiteral("Import list\u2026"), QStringLiteral("batch.importList"));
+    import_->setToolTip(QStringLiteral("Takes the run's items from a CSV, TSV or text file, one item per row."));
+    connect(import_, &QPushButton::clicked, this, [this] { chooseAndImportList(window(), bridge_, dialogs_); });
+    flow->addWidget(import_);
+    useCounter_ = button(QStringLiteral("Use counter"), QStringLiteral("batch.useCounter"));
+    useCounter_->setToolTip(QStringLiteral("Counts the items up from the serial again; the list stays named."));
+    connect(useCounter_, &QPushButton::clicked, this, [this] {
+        edit(QStringLiteral("list.useCounter"), [](AppSettings& s) { s.serialSource = SerialSource::counter; });
+    });
+    flow->addWidget(useCounter_);
+    list_->layout()->addWidget(buttons);
+    addWidget(list_);
+
     serial_ = textField(QStringLiteral("batch.serial"));
     connect(serial_, &PlainTextField::edited, this, [this](const QString& text) {
         editData(QStringLiteral("batch.serial"),
                  [serial = text.toStdString()](DataSourceInput& d) { d.serial = serial; });
     });
-    addWidget(labeled(QStringLiteral("Serial \u2014 start of serialization (counter printed bold)"), serial_));
+    serialField_ = labeled(QStringLiteral("Serial \u2014 start of serialization (counter printed bold)"), serial_);
+    addWidget(serialField_);
 
     help_ = helpText(kRunHelp);
     addWidget(help_);
@@ -267,12 +296,16 @@ void BatchSection::sync(const AppSettings& s) {
     const bool copies = isSheetOfCopies(s.mode);
     const QString title = copies ? QStringLiteral("Sheet of numbered copies") : QStringLiteral("Serialization");
     if (this->title() != title) setTitle(title);
-    const QString& help = copies ? kCopiesHelp : kRunHelp;
+    const bool listed = runUsesList(s);
+    const QString& help = copies ? kCopiesHelp : listed ? kListHelp : kRunHelp;
     if (help_->text() != help) help_->setText(help);
     setTextColor(help_, theme::secondaryText());
+    syncList(s);
+    // A listed run takes its serials and its count from the file.
+    serialField_->setVisible(!listed);
     serial_->setStoredText(QString::fromStdString(s.data.serial));
     copiesField_->setVisible(copies);
-    countField_->setVisible(!copies);
+    countField_->setVisible(!copies && !listed);
     if (copies)
         copies_->setValue(s.batchCopies);
     else
@@ -283,6 +316,32 @@ void BatchSection::sync(const AppSettings& s) {
     orientationField_->setVisible(sheet);
     if (sheet) showValue(orientation_, asInt(s.pageOrientation));
     columns_->setValue(s.batchColumns);
+}
+
+void BatchSection::syncList(const AppSettings& s) {
+    // A sheet of copies numbers its copies; only a run reads a list.
+    const bool run = isSerialized(s.mode) && !isSheetOfCopies(s.mode);
+    list_->setVisible(run);
+    if (!run) return;
+    const bool listed = runUsesList(s);
+    useCounter_->setVisible(listed);
+    import_->setText(listed ? QStringLiteral("Import another list\u2026") : QStringLiteral("Import list\u2026"));
+    listLine_->setVisible(listed);
+    if (!listed) return;
+    const std::string path = s.listPath.value_or(std::string());
+    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    listLine_->setToolTip(QString::fromStdString(path));
+    // The parse is cached for the file as it is on disk, so this reads the file once per change of it.
+    const auto loaded = loadItemList(path);
+    if (!loaded) {
+        listLine_->setText(QString::fromStdString(loaded.error().message));
+        setTextColor(listLine_, theme::error());
+        return;
+    }
+    const std::size_t rows = (*loaded)->rows.size();
+    listLine_->setText(QStringLiteral("Items from %1 \u2014 %2")
+                           .arg(name, rows == 1 ? QStringLiteral("1 item") : QStringLiteral("%L1 items").arg(rows)));
+    setTextColor(listLine_, theme::secondaryText());
 }
 
 // --- Print ------------------------------------------------------------------------------------------

@@ -164,6 +164,8 @@ constexpr EditName kEditNames[] = {
     {"batchCount", "Change count"},
     {"batchCopies", "Change copies"},
     {"batchColumns", "Change columns"},
+    {"list.import", "Import list"},
+    {"list.useCounter", "Use counter"},
     {"pageFormat", "Change page format"},
     {"pageOrientation", "Change orientation"},
     {"rulersOnScreen", "Switch rulers on screen"},
