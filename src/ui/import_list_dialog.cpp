@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -108,7 +109,7 @@ ImportListDialog::ImportListDialog(StoreBridge& bridge, const QString& path, QWi
     setObjectName(QStringLiteral("importList"));
     setWindowTitle(QStringLiteral("Import list"));
     setMinimumWidth(360);
-    resize(620, 520);
+    resize(620, 420);
 
     auto* layout = new QVBoxLayout(this);
     file_ = valueLabel(QStringLiteral("importList.file"));
@@ -142,6 +143,7 @@ ImportListDialog::ImportListDialog(StoreBridge& bridge, const QString& path, QWi
     problems_ = valueLabel(QStringLiteral("importList.problems"));
     problems_->setTextFormat(Qt::PlainText);
     layout->addWidget(problems_);
+    layout->addStretch();
 
     auto* buttons = new QDialogButtonBox(this);
     use_ = buttons->addButton(QStringLiteral("Use this list"), QDialogButtonBox::AcceptRole);
@@ -198,6 +200,10 @@ void ImportListDialog::load() {
             table_->setItem(r, c, new QTableWidgetItem(qs(row.values[static_cast<std::size_t>(c)])));
     }
     table_->resizeColumnsToContents();
+    // As tall as its rows: a short list leaves no empty grid below them.
+    int height = table_->horizontalHeader()->sizeHint().height() + 2 * table_->frameWidth();
+    for (int r = 0; r < rows; ++r) height += table_->rowHeight(r);
+    table_->setMaximumHeight(height + table_->horizontalScrollBar()->sizeHint().height());
 
     const std::size_t total = list.rows.size();
     QString count = total == 1 ? QStringLiteral("1 row") : QStringLiteral("%L1 rows").arg(total);
@@ -223,7 +229,15 @@ void ImportListDialog::load() {
         << (problems.size() == 1
                 ? QStringLiteral("1 problem \u2014 the run is refused until it is fixed:")
                 : QStringLiteral("%L1 problems \u2014 the run is refused until they are fixed:").arg(problems.size()));
-    for (std::size_t i = 0; i < std::min<std::size_t>(problems.size(), kShownProblems); ++i) lines << qs(problems[i]);
+    // The dialog names the file above, so a problem names it by its file name: a long path would
+    // push the reason out of sight.
+    const QString prefix = path_ + ':';
+    const QString shortName = QFileInfo(path_).fileName() + ':';
+    for (std::size_t i = 0; i < std::min<std::size_t>(problems.size(), kShownProblems); ++i) {
+        QString line = qs(problems[i]);
+        if (line.startsWith(prefix)) line = shortName + line.mid(prefix.size());
+        lines << line;
+    }
     if (problems.size() > kShownProblems) lines << QStringLiteral("and %L1 more").arg(problems.size() - kShownProblems);
     problems_->setText(lines.join('\n'));
     setTextColor(problems_, theme::error());

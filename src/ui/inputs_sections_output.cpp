@@ -325,7 +325,6 @@ void BatchSection::syncList(const AppSettings& s) {
     if (!run) return;
     const bool listed = runUsesList(s);
     useCounter_->setVisible(listed);
-    import_->setText(listed ? QStringLiteral("Import another list\u2026") : QStringLiteral("Import list\u2026"));
     listLine_->setVisible(listed);
     if (!listed) return;
     const std::string path = s.listPath.value_or(std::string());

@@ -167,7 +167,7 @@ TEST(ImportList, ARefusedListShowsItsFirstProblemsAndHowManyMore) {
     const QStringList lines = d->problemsText().split('\n');
     ASSERT_EQ(lines.size(), 1 + ImportListDialog::kShownProblems + 1) << d->problemsText().toStdString();
     EXPECT_TRUE(lines[0].startsWith("7 problems")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith(path + ":3: ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("dupes.csv:3: ")) << lines[1].toStdString();
     EXPECT_EQ(lines.last(), "and 2 more");
 
     // A file that cannot be read cannot be used.
