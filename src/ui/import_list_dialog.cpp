@@ -109,7 +109,6 @@ ImportListDialog::ImportListDialog(StoreBridge& bridge, const QString& path, QWi
     setObjectName(QStringLiteral("importList"));
     setWindowTitle(QStringLiteral("Import list"));
     setMinimumWidth(360);
-    resize(620, 420);
 
     auto* layout = new QVBoxLayout(this);
     file_ = valueLabel(QStringLiteral("importList.file"));
@@ -155,6 +154,9 @@ ImportListDialog::ImportListDialog(StoreBridge& bridge, const QString& path, QWi
     layout->addWidget(buttons);
 
     load();
+    // Wide enough for a few columns, tall enough for every shown row and problem.
+    const QSize hint = sizeHint();
+    resize(std::max(620, hint.width()), hint.height());
 }
 
 void ImportListDialog::load() {
@@ -203,7 +205,7 @@ void ImportListDialog::load() {
     // As tall as its rows: a short list leaves no empty grid below them.
     int height = table_->horizontalHeader()->sizeHint().height() + 2 * table_->frameWidth();
     for (int r = 0; r < rows; ++r) height += table_->rowHeight(r);
-    table_->setMaximumHeight(height + table_->horizontalScrollBar()->sizeHint().height());
+    table_->setFixedHeight(height + table_->horizontalScrollBar()->sizeHint().height());
 
     const std::size_t total = list.rows.size();
     QString count = total == 1 ? QStringLiteral("1 row") : QStringLiteral("%L1 rows").arg(total);
