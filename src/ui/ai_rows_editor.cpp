@@ -24,6 +24,15 @@ namespace kavelo::ui::inputs {
 
 namespace {
 
+// The AI picker is drawn as a field of the palette in use (a style sheet without colours would paint it
+// light in the dark theme).
+QString pickerStyle() {
+    return QStringLiteral(
+        "QPushButton { text-align: left; padding: 3px 8px; background: palette(base); color: palette(text); "
+        "border: 1px solid palette(mid); border-radius: 3px; } QPushButton:hover { border-color: palette(highlight); "
+        "}");
+}
+
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -377,9 +386,13 @@ AiRowsEditor::AiRowsEditor(QWidget* parent) : QWidget(parent) {
 
 void AiRowsEditor::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // The calendar pictogram is drawn in the text colour: a theme switch draws it again.
+    // The calendar pictogram is drawn in the text colour, and a style sheet resolves its palette colours
+    // once: a theme switch draws both again.
     if (event->type() == QEvent::PaletteChange)
-        for (Row& r : rows_) r.date->setIcon(calendarIcon(palette().color(QPalette::Text)));
+        for (Row& r : rows_) {
+            r.date->setIcon(calendarIcon(palette().color(QPalette::Text)));
+            r.picker->setStyleSheet(pickerStyle());
+        }
 }
 
 void AiRowsEditor::edit(const QString& verb, const QString& ai, int row, const Change& change, bool stepOfItsOwn) {
@@ -420,7 +433,7 @@ void AiRowsEditor::addRow() {
     top->setSpacing(2);
     auto* picker = new ElidedButton;
     picker->setObjectName(prefix + QStringLiteral("picker"));
-    picker->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 8px;"));
+    picker->setStyleSheet(pickerStyle());
     r.picker = picker;
     top->addWidget(picker, 1);
     r.up = rowButton(prefix + QStringLiteral("up"));
