@@ -145,34 +145,46 @@ TEST_P(ZplSymbol, DecodesToThePayloadAtTheReadoutsModule) {
     EXPECT_EQ(firstInk(labels[0]), QPoint(static_cast<int>(image.boxLeftPx), static_cast<int>(image.boxTopPx))) << zpl;
 }
 
+// Every case at each of the three resolutions a label printer has.
+std::vector<Case> atEveryResolution(const std::vector<Case>& cases) {
+    std::vector<Case> out;
+    for (const Case& c : cases)
+        for (const double dpi : {203.0, 300.0, 600.0}) {
+            Case at = c;
+            at.dpi = dpi;
+            at.name = c.name + "_" + std::to_string(static_cast<int>(dpi));
+            out.push_back(std::move(at));
+        }
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Native, ZplSymbol,
-    ::testing::Values(
-        Case{"qr_url_300", Symbology::qrCode, 300, nullptr, "]Q1"},
-        Case{"qr_text_203", Symbology::qrCode, 203, [](AppSettings& s) { rawText(s, "Kavelo ^~\\ 42"); }, "]Q1"},
-        Case{"datamatrix_gs1_203", Symbology::dataMatrix, 203,
+    ::testing::ValuesIn(atEveryResolution({
+        Case{"qr_url", Symbology::qrCode, 300, nullptr, "]Q1"},
+        Case{"qr_text", Symbology::qrCode, 203, [](AppSettings& s) { rawText(s, "Kavelo ^~\\ 42"); }, "]Q1"},
+        Case{"datamatrix_gs1", Symbology::dataMatrix, 203,
              [](AppSettings& s) {
                  s.data.sgtinFormat = SgtinFormat::elementString;
                  s.data.attributes = {{"10", "LOT_1A"}, {"17", "271231"}};
              },
              "]d2"},
-        Case{"datamatrix_text_600", Symbology::dataMatrix, 600, [](AppSettings& s) { rawText(s, "A_B-42"); }, "]d1"},
-        Case{"gs1_128_300", Symbology::gs1_128, 300,
+        Case{"datamatrix_text", Symbology::dataMatrix, 600, [](AppSettings& s) { rawText(s, "A_B-42"); }, "]d1"},
+        Case{"gs1_128", Symbology::gs1_128, 300,
              [](AppSettings& s) { s.data.sgtinFormat = SgtinFormat::elementString; }, "]C1"},
-        Case{"gs1_128_lot_203", Symbology::gs1_128, 203,
+        Case{"gs1_128_lot", Symbology::gs1_128, 203,
              [](AppSettings& s) {
                  s.data.sgtinFormat = SgtinFormat::elementString;
                  s.data.serialize = false;
                  s.data.attributes = {{"17", "271231"}, {"10", "AB"}};
              },
              "]C1"},
-        Case{"code128_203", Symbology::code128, 203, [](AppSettings& s) { rawText(s, "12345678Kavelo>^x~"); }, "]C0"},
-        Case{"code39_300", Symbology::code39, 300, [](AppSettings& s) { rawText(s, "KAVELO-42"); }, "]A0"},
-        Case{"ean13_300", Symbology::ean13, 300, [](AppSettings& s) { s.data.gtin = "04006381333931"; }, "]E0"},
-        Case{"upca_images_203", Symbology::upcA, 203, [](AppSettings& s) { s.data.gtin = "00036000291452"; }, "]E0",
-             true},
-        Case{"ean8_images_300", Symbology::ean8, 300, [](AppSettings& s) { s.data.gtin = "00000096385074"; }, "]E4",
-             true}),
+        Case{"code128", Symbology::code128, 203, [](AppSettings& s) { rawText(s, "12345678Kavelo>^x~"); }, "]C0"},
+        Case{"code39", Symbology::code39, 300, [](AppSettings& s) { rawText(s, "KAVELO-42"); }, "]A0"},
+        Case{"ean13", Symbology::ean13, 300, [](AppSettings& s) { s.data.gtin = "04006381333931"; }, "]E0"},
+        Case{"upca_images", Symbology::upcA, 203, [](AppSettings& s) { s.data.gtin = "00036000291452"; }, "]E0", true},
+        Case{"ean8_images", Symbology::ean8, 300, [](AppSettings& s) { s.data.gtin = "00000096385074"; }, "]E4", true},
+    })),
     [](const auto& info) { return info.param.name; });
 
 TEST(Zpl, RefusesAResolutionNoLabelPrinterHas) {
@@ -242,6 +254,48 @@ TEST(Zpl, DesignedLabelKeepsItsSizeSymbolsAndTexts) {
     EXPECT_TRUE(found(s.encodeConfig(Symbology::gs1_128, texts.oneD, texts.oneDElementString)));
 }
 
+// A designed label with a logo: the logo is a graphic over the white square the raster keeps, and both
+// symbols still read from another renderer's picture.
+TEST(Zpl, DesignedLabelWithALogoKeepsBothSymbolsReadable) {
+    QImage logo(40, 40, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 12; y < 28; ++y)
+        for (int x = 12; x < 28; ++x) logo.setPixel(x, y, qRgba(0, 0, 0, 255));
+    const std::string logoPath = test::tempDir() + "/label_logo.png";
+    ASSERT_TRUE(logo.save(QString::fromStdString(logoPath)));
+    AppSettings s;
+    s.mode = AppMode::combo;
+    s.labelOn = true;
+    s.twoDSymbology = Symbology::qrCode;
+    s.ecLevel = QrEcLevel::high;
+    s.dpi = 300;
+    s.xDimensionMm = 0.5;
+    s.logoSideMm = 5;
+    s.logoImagePath = logoPath;
+    s.rulersInExports = false;
+    LabelSpec spec;
+    spec.wMm = 100;
+    spec.hMm = 60;
+    spec.title = "Box 8";
+    const ExportPlan plan = ZplWriter::exportZpl(s, &spec);
+    ASSERT_TRUE(plan.produced()) << plan.reason;
+    const std::string& zpl = plan.file->bytes;
+    EXPECT_NE(zpl.find("^GFA"), std::string::npos) << zpl;
+    EXPECT_NE(zpl.find(",W,0^FS"), std::string::npos) << zpl;
+    const std::vector<QImage> labels = renderZpl(zpl, 12);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].width(), Dpi::dots(100, 300));
+    const LabelSpec arranged = LabelExport::arrange(s, spec);
+    const LabelTexts texts = labelTextsFor(s, arranged);
+    const std::vector<ScanRead> reads = ScanReader::read(labels[0]);
+    const auto found = [&](const EncodeConfig& config) {
+        return std::any_of(reads.begin(), reads.end(),
+                           [&](const ScanRead& r) { return ScanReader::matches(r, config); });
+    };
+    EXPECT_TRUE(found(s.encodeConfig(Symbology::qrCode, texts.twoD, false))) << zpl;
+    EXPECT_TRUE(found(s.encodeConfig(Symbology::gs1_128, texts.oneD, texts.oneDElementString))) << zpl;
+}
+
 // A run prints one label per item, in order; a sheet of copies prints one label that many times.
 TEST(Zpl, RunIsOneLabelPerItemInOrderAndCopiesUsePq) {
     AppSettings s;
@@ -249,14 +303,14 @@ TEST(Zpl, RunIsOneLabelPerItemInOrderAndCopiesUsePq) {
     s.twoDSymbology = Symbology::dataMatrix;
     s.data.sgtinFormat = SgtinFormat::elementString;
     s.dpi = 203;
-    s.batchCount = 3;
+    s.batchCount = 24;
     s.rulersInExports = false;
     const ExportPlan plan = ZplWriter::exportZpl(s);
     ASSERT_TRUE(plan.produced()) << plan.reason;
     const std::optional<Batch> batch = buildBatchFor(s);
     ASSERT_TRUE(batch);
     const std::vector<QImage> labels = renderZpl(plan.file->bytes, 8);
-    ASSERT_EQ(labels.size(), 3u);
+    ASSERT_EQ(labels.size(), 24u);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EncodeConfig config = *batch->twoDConfig;
         config.data = *batch->items[i].twoDPayload;
