@@ -246,14 +246,15 @@ std::optional<std::string> nativeSymbol(const Placement& p) {
             if (m > 10 || c.gs1ElementString || !ascii(c.data)) return std::nullopt;
             const int version = (p.symbol.columns - 17) / 4;
             if (BarcodeFactory::matrixSize(c).size != version) return std::nullopt;
-            // The printers draw ^BQ this many dots below its field origin; the origin is raised to
-            // match, so the symbol and the logo's square sit where the raster puts them.
+            // The printers draw ^BQ below its field origin by the bar height ^BY last set, which a
+            // printer keeps from job to job: it is set here, and the origin raised by it, so the symbol
+            // and the logo's square sit where the raster puts them on any printer.
             constexpr long long kQrDrop = 10;
             const long long top = p.y + p.image.boxTopPx - kQrDrop;
             if (top < 0) return std::nullopt;
             const char level = std::string_view("LMQH")[static_cast<std::size_t>(c.ecLevel)];
-            return "^FO" + n(p.x + p.image.boxLeftPx) + "," + n(top) + "^BQN,2," + n(m) + "," + level + "^FH\\^FD" +
-                   level + "A," + ZplWriter::fieldHex(c.data) + "^FS\n";
+            return "^BY" + n(m) + ",3," + n(kQrDrop) + "^FO" + n(p.x + p.image.boxLeftPx) + "," + n(top) + "^BQN,2," +
+                   n(m) + "," + level + "^FH\\^FD" + level + "A," + ZplWriter::fieldHex(c.data) + "^FS\n";
         }
     }
     return std::nullopt;

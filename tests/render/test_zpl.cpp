@@ -378,6 +378,8 @@ TEST(Zpl, LogoClearsTheRastersSquareOverTheNativeSymbol) {
     ASSERT_TRUE(plan.produced()) << plan.reason;
     const std::string& zpl = plan.file->bytes;
     EXPECT_NE(zpl.find("^BQN,2,6,H"), std::string::npos) << zpl;
+    // The bar height a printer keeps from an earlier job moves a QR Code down by as much: it is pinned.
+    EXPECT_NE(zpl.find("^BY6,3,10^FO"), std::string::npos) << zpl;
     EXPECT_NE(zpl.find(",W,0^FS"), std::string::npos) << zpl;
     EXPECT_NE(zpl.find("^GFA"), std::string::npos) << zpl;
     const std::vector<QImage> labels = renderZpl(zpl, 12);
