@@ -10,12 +10,14 @@
 
 #include "core/compose/batch_build.h"
 #include "core/compose/combined_label.h"
+#include "core/compose/serial_log.h"
 #include "core/sizing/dpi.h"
 #include "core/sizing/logo_geometry.h"
 #include "core/sizing/symbol_image.h"
 #include "export_support.h"
 #include "render/label_export.h"
 #include "render/scan_reader.h"
+#include "render/verify.h"
 #include "render/zpl_writer.h"
 #include "render_support.h"
 
@@ -453,6 +455,44 @@ TEST(Zpl, GraphicFieldThresholdsWithoutDithering) {
     image.setPixel(2, 0, qRgba(136, 136, 136, 255));  // above half: white
     image.setPixel(8, 1, qRgba(0, 0, 0, 255));
     EXPECT_EQ(ZplWriter::graphicField(image, 3, 4), "^FO3,4^GFA,4,4,2,\nC000\n0080\n^FS\n");
+}
+
+}  // namespace
+}  // namespace kavelo
+
+namespace kavelo {
+namespace {
+
+// Every mode's labels, rendered by another renderer, carry exactly the serialization log: each entry
+// as often as it is listed (a combined label's GS1-128 counts with its 2D symbol).
+TEST(Zpl, EveryModesLabelsCarryItsSerializationLog) {
+    for (const AppModeInfo& mode : kAppModes) {
+        SCOPED_TRACE(std::string(mode.name));
+        AppSettings s;
+        s.mode = mode.value;
+        s.dpi = 203;
+        s.rulersInExports = false;
+        s.batchCount = 3;
+        s.batchCopies = 3;
+        const ExportPlan plan = ZplWriter::exportZpl(s);
+        ASSERT_TRUE(plan.produced()) << plan.reason;
+        const std::vector<QImage> labels = renderZpl(plan.file->bytes, 8);
+        const std::optional<Batch> batch = buildBatchFor(s);
+        const std::vector<std::string> entries = serialLogEntries(s, batch, CombinedLabel::forSettings(s));
+        ASSERT_FALSE(entries.empty());
+        std::vector<FoundSymbol> found;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            for (ScanRead& read : ScanReader::read(labels[i])) {
+                FoundSymbol f;
+                f.file = "labels.zpl";
+                f.page = static_cast<int>(i) + 1;
+                f.ai = gs1Fields(read);
+                f.read = std::move(read);
+                found.push_back(std::move(f));
+            }
+        EXPECT_EQ(logMismatches(found, entries, serialLogKind(s, entries) == "element string"),
+                  std::vector<std::string>{});
+    }
 }
 
 }  // namespace
