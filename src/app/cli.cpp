@@ -276,12 +276,20 @@ int runLogCsv(const Workspace& ws) {
                     break;
                 }
         }
-        for (std::size_t k = 0; k < symbols.size(); ++k)
-            out += "," + csvField(k < row.payloads.size() ? encodedPayload(row.payloads[k], elementStrings[k]) : "");
-        if (row.at && isSerialized(s.mode))
-            out += "," + std::to_string(row.at->page + 1) + "," + text::fixed(row.at->xMm, 2) + "," +
-                   text::fixed(row.at->yMm, 2);
-        else if (row.at)
+        // Appended piece by piece: GCC 12 at -O3 reports a false overlap (-Wrestrict) for "," + a
+        // temporary.
+        for (std::size_t k = 0; k < symbols.size(); ++k) {
+            out += ',';
+            out += csvField(k < row.payloads.size() ? encodedPayload(row.payloads[k], elementStrings[k]) : "");
+        }
+        if (row.at && isSerialized(s.mode)) {
+            out += ',';
+            out += std::to_string(row.at->page + 1);
+            out += ',';
+            out += text::fixed(row.at->xMm, 2);
+            out += ',';
+            out += text::fixed(row.at->yMm, 2);
+        } else if (row.at)
             out += ",1,0.00,0.00";
         else
             out += ",,,";

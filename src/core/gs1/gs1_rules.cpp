@@ -430,7 +430,14 @@ std::string buildDigitalLink(std::string_view domain, const std::vector<AiField>
          {key, std::string_view("22"), std::string_view("10"), std::string_view("21"), std::string_view("235")}) {
         if (!inPath(ai)) continue;
         for (const AiField& f : fields)
-            if (f.ai == ai) link += "/" + digitalLinkEncode(f.ai) + "/" + digitalLinkEncode(f.value);
+            if (f.ai == ai) {
+                // Appended piece by piece: GCC 12 at -O3 reports a false overlap (-Wrestrict) for
+                // "/" + a temporary.
+                link += '/';
+                link += digitalLinkEncode(f.ai);
+                link += '/';
+                link += digitalLinkEncode(f.value);
+            }
     }
     char separator = '?';
     for (const AiField& f : fields) {

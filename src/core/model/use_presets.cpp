@@ -140,10 +140,12 @@ std::string presetSummary(UsePreset preset) {
     std::string ais = p.kind == DataSourceKind::sscc ? "(00)" : "(01)";
     std::string optional;
     for (const PresetAi& a : p.ais) {
-        if (a.optional)
-            optional += "(" + std::string(a.ai) + ")";
-        else
-            ais += "(" + std::string(a.ai) + ")";
+        // Appended piece by piece: GCC 12 at -O3 reports a false overlap (-Wrestrict) for "(" + a
+        // temporary.
+        std::string& into = a.optional ? optional : ais;
+        into += '(';
+        into += a.ai;
+        into += ')';
     }
     if (p.kind == DataSourceKind::sgtin && p.serialize) ais += "(21)";
     if (p.format == SgtinFormat::digitalLink && p.kind == DataSourceKind::sgtin) {
@@ -151,11 +153,11 @@ std::string presetSummary(UsePreset preset) {
         std::string path = "/01/\u2026", query;
         for (std::string_view q : {"22", "10"})
             for (const PresetAi& a : p.ais)
-                if (a.ai == q && !a.optional) path += "/" + std::string(q) + "/\u2026";
+                if (a.ai == q && !a.optional) path.append("/").append(q).append("/\u2026");
         if (p.serialize) path += "/21/\u2026";
         for (const PresetAi& a : p.ais)
             if (a.ai != "22" && a.ai != "10" && !a.optional)
-                query += (query.empty() ? "?" : "&") + std::string(a.ai) + "=\u2026";
+                query.append(query.empty() ? "?" : "&").append(a.ai).append("=\u2026");
         ais = path + query;
     }
 
