@@ -261,7 +261,8 @@ TEST(ItemList, ARunFromAListHoldsTheListsItemsOrItsReasons) {
 
 TEST(ItemList, AListOfTheMostItemsARunHoldsBuildsAndOneMoreIsRefused) {
     std::string text = "serial\n";
-    for (int i = 0; i < kMaxBatchItems; ++i) text += "S" + std::to_string(i) + "\n";
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap (-Wrestrict) for "S" + a temporary.
+    for (int i = 0; i < kMaxBatchItems; ++i) text.append("S").append(std::to_string(i)).append("\n");
     const std::string path = writeList("big.csv", text);
     const AppSettings s = listRun(path);
     const std::optional<Batch> batch = buildBatchFor(s);
