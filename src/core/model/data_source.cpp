@@ -75,15 +75,9 @@ std::string DataSourceInput::ssccBody() const {
     const auto refused = [this](const std::string& why) { return FormatError("AI 00 (SSCC) " + why, sscc); };
     if (!Gtin::isAllDigits(sscc) || (sscc.size() != 17 && sscc.size() != 18))
         throw refused("must be 17 digits (18 with its check digit); \"" + sscc + "\" is not");
-    const std::string body = sscc.substr(0, 17);
-    if (sscc.size() == 18) {
-        const int expected = Gtin::checkDigit(body);
-        if (sscc.back() - '0' != expected)
-            throw FormatError(
-                "AI 00 (SSCC): " + sscc + " has a wrong check digit; it should end in " + std::to_string(expected),
-                sscc);
-    }
-    return body;
+    if (sscc.size() == 18)
+        if (auto problem = gs1::ssccProblem(sscc)) throw FormatError(*problem, sscc);
+    return sscc.substr(0, 17);
 }
 
 std::string DataSourceInput::ssccOf(const std::string& body) const {
@@ -98,7 +92,7 @@ std::string DataSourceInput::ssccOf(const std::string& body) const {
                               ": the serial reference has run out of digits; counting on would "
                               "change the company prefix",
                           body);
-    return Gtin::withCheckDigit(body);
+    return gs1::ssccWithCheckDigit(body);
 }
 
 std::vector<AiField> DataSourceInput::gs1Fields(const std::optional<std::string>& serialOverride) const {
