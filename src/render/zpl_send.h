@@ -28,6 +28,16 @@ struct SendResult {
 SendResult sendZpl(const PrinterAddress& address, const std::string& zpl, int timeoutSeconds = 5,
                    const std::function<bool()>& cancelled = {}, const std::function<void(int, int)>& progress = {});
 
+// Why a print queue's name cannot be handed to the platform's raw printing command, or none: an empty
+// name, or one starting with '-', which the command would read as an option.
+std::optional<std::string> queueNameProblem(const std::string& queue);
+
+// Sends ZPL unfiltered to a print queue of the platform (`lp -d QUEUE -o raw`, the ZPL on its standard
+// input, the queue one argument of its own and no shell in between). Waits at most `timeoutSeconds`
+// for lp to take the data and finish; the error is lp's own message when it fails, "the lp command is
+// not available" when there is none, "timed out after N s" when it hangs.
+SendResult sendZplToQueue(const std::string& queue, const std::string& zpl, int timeoutSeconds = 30);
+
 // The labels of a ZPL text, each "^XA … ^XZ" with what follows it up to the next label.
 std::vector<std::string> splitZplLabels(const std::string& zpl);
 

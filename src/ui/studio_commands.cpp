@@ -315,22 +315,10 @@ QString sentText(int labels, long long bytes, const QString& where) {
 }
 
 // A print queue takes the ZPL unfiltered through the platform's own raw printing command.
-QString sendToQueue(const QString& queue, const std::string& zpl, int labels) {
-    QProcess lp;
-    lp.start("lp", {"-d", queue, "-o", "raw"});
-    if (!lp.waitForStarted(5000)) return "Could not send to " + queue + ": the lp command is not available";
-    lp.write(zpl.data(), static_cast<qint64>(zpl.size()));
-    lp.closeWriteChannel();
-    if (!lp.waitForFinished(30000)) {
-        lp.kill();
-        lp.waitForFinished(1000);
-        return "Could not send to " + queue + ": timed out after 30 s";
-    }
-    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-        const QString why = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-        return "Could not send to " + queue + ": " + (why.isEmpty() ? QString("lp failed") : why);
-    }
-    return sentText(labels, static_cast<long long>(zpl.size()), queue);
+QString sendToQueue(const QString& queue, const std::string& zpl) {
+    const SendResult sent = sendZplToQueue(queue.toStdString(), zpl);
+    if (!sent.ok) return "Could not send to " + queue + ": " + q(sent.error);
+    return sentText(sent.labelsSent, sent.bytesSent, queue);
 }
 
 }  // namespace
@@ -349,7 +337,7 @@ bool StudioCommands::printToLabelPrinter() {
     const std::string& zpl = plan.file->bytes;
     const int labels = ZplWriter::labelCount(zpl);
     if (!choice->queue.isEmpty()) {
-        const QString outcome = sendToQueue(choice->queue, zpl, labels);
+        const QString outcome = sendToQueue(choice->queue, zpl);
         emit message(outcome);
         return outcome.startsWith("Sent ");
     }
