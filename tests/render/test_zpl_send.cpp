@@ -1,5 +1,6 @@
 // Sending ZPL to a network label printer: a listener of the test's own on 127.0.0.1 stands in for the
-// printer and checks the exact bytes it receives. Nothing else on the network is contacted.
+// printer and checks the exact bytes it receives. Nothing else on the network is contacted. Sending to
+// a print queue goes through a fake lp of the test's own (support/fake_lp.h), first on PATH.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 
 #include "render/export_support.h"
 #include "render/zpl_send.h"
+#include "support/fake_lp.h"
 #include "support/test_support.h"
 
 namespace kavelo {
@@ -145,6 +147,71 @@ TEST(ZplSend, GivesUpOnAPrinterThatStopsReading) {
     const std::string huge = "^XA\n^FO0,0^GFA,1,1,1,\n" + std::string(64 << 20, '0') + "\n^FS\n^XZ\n";
     const SendResult r = sendZpl({"127.0.0.1", printer.port()}, huge, 1);
     printer.release();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "timed out after 1 s");
+}
+
+// Several megabytes, so the send takes many writes and lp many reads.
+std::string bigRun() {
+    return kTwoLabels + "^XA\n^FO0,0^GFA,1,1,1,\n" + std::string(3 << 20, 'F') + "\n^FS\n^XZ\n";
+}
+
+TEST(ZplSendQueue, HandsEveryByteToLpAsOneRawJob) {
+    test::FakeLp lp;
+    // Spaces, quotes and a command substitution stay one argument: no shell reads the name.
+    const std::string queue = "Shop zebra; $(touch x) 'q'";
+    const std::string zpl = bigRun();
+    const SendResult r = sendZplToQueue(queue, zpl);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(lp.args(), (std::vector<std::string>{"-d", queue, "-o", "raw"}));
+    EXPECT_TRUE(lp.received() == zpl) << lp.received().size() << " of " << zpl.size() << " bytes";
+    EXPECT_EQ(r.labelsSent, 3);
+    EXPECT_EQ(r.bytesSent, static_cast<long long>(zpl.size()));
+}
+
+TEST(ZplSendQueue, SaysWhyNothingWent) {
+    {
+        // lp refuses without reading: its message is the reason, and the unread data raises no SIGPIPE.
+        test::FakeLp lp;
+        lp.fail("lp: The printer or class does not exist.");
+        const SendResult r = sendZplToQueue("nosuch", bigRun());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "lp: The printer or class does not exist.");
+        EXPECT_EQ(r.bytesSent, 0);
+        EXPECT_EQ(r.labelsSent, 0);
+    }
+    {
+        // An lp that ends "successfully" without reading everything has not queued the labels.
+        test::FakeLp lp;
+        lp.quitWithoutReading();
+        const SendResult r = sendZplToQueue("zebra", bigRun());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.rfind("lp stopped reading after ", 0), 0u) << r.error;
+    }
+    {
+        test::NoLp none;
+        const SendResult r = sendZplToQueue("zebra", kTwoLabels);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "the lp command is not available");
+    }
+}
+
+TEST(ZplSendQueue, RefusesANameLpWouldReadAsAnOption) {
+    test::FakeLp lp;
+    for (const std::string queue : {"-", "-o", "--help", "-dzebra", ""}) {
+        const SendResult r = sendZplToQueue(queue, kTwoLabels);
+        EXPECT_FALSE(r.ok) << queue;
+        EXPECT_FALSE(r.error.empty()) << queue;
+    }
+    EXPECT_FALSE(lp.ran());
+    EXPECT_TRUE(sendZplToQueue("zebra-2", kTwoLabels).ok);  // a '-' inside a name is fine
+}
+
+// An lp that never ends is stopped when the time is up.
+TEST(ZplSendQueue, GivesUpOnAnLpThatHangs) {
+    test::FakeLp lp;
+    lp.hang();
+    const SendResult r = sendZplToQueue("zebra", kTwoLabels, 1);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "timed out after 1 s");
 }
