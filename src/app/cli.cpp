@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "  kavelo-cli log     [PROJECT|-] [--items FILE|-] [--csv]\n"
     "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT] [--epc-hex]\n"
     "  kavelo-cli export  [PROJECT|-] [--items FILE|-] (--png | --svg | --pdf | --zpl) OUT [--zpl-images]\n"
-    "  kavelo-cli print-zpl [PROJECT|-] [--items FILE|-] --host HOST[:PORT] [--zpl-images]\n"
+    "  kavelo-cli print-zpl [PROJECT|-] [--items FILE|-] (--host HOST[:PORT] | --queue NAME) [--zpl-images]\n"
     "  kavelo-cli verify  FILE... [--project PROJECT|-] [--items FILE|-] [--max-pages N] [--time-limit SECONDS]\n"
     "  kavelo-cli --help | --version\n"
     "\n"
@@ -62,7 +62,8 @@ constexpr const char* kUsage =
     "  export    what the studio's PNG, SVG or PDF command produces for the workspace, written to OUT;\n"
     "            --zpl writes ZPL II for a label printer at 203, 300 or 600 dpi, one label per label\n"
     "            (--zpl-images: every symbol as a graphic of our own raster, not the printer's encoder)\n"
-    "  print-zpl sends that ZPL as raw data to a network label printer (port 9100 by default)\n"
+    "  print-zpl sends that ZPL as raw data to a network label printer (--host, port 9100 by default) or\n"
+    "            to a print queue of this computer (--queue, through lp -o raw)\n"
     "  verify    decodes every symbol in PNG, SVG and PDF files: one line per symbol (file, page,\n"
     "            position, symbology, decoded text, GS1 fields); --project also checks that the payloads\n"
     "            are the project's serialization log, each entry as often as it is listed, and that\n"
@@ -85,7 +86,8 @@ struct Args {
     bool epcHex = false;
     std::string exportKind;  // "png", "svg", "pdf" or "zpl"
     bool zplImages = false;
-    std::optional<std::string> host;  // print-zpl
+    std::optional<std::string> host;   // print-zpl --host
+    std::optional<std::string> queue;  // print-zpl --queue
     std::optional<std::string> out;
     std::vector<std::string> files;   // verify
     int maxPages = kMaxPagesDefault;  // verify
@@ -406,12 +408,18 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
     return 0;
 }
 
-// The workspace's ZPL sent to a network label printer; one line says what was sent or why not.
+// The workspace's ZPL sent to a network label printer or a print queue; one line says what was sent
+// or why not.
 int runPrintZpl(const Workspace& ws, const Args& args, int argc, char** argv) {
     if (refusedList(ws)) return 1;
     std::string error;
-    const auto address = PrinterAddress::parse(*args.host, &error);
-    if (!address) return usageError(error);
+    std::optional<PrinterAddress> address;
+    if (args.host) {
+        address = PrinterAddress::parse(*args.host, &error);
+        if (!address) return usageError(error);
+    } else if (auto problem = queueNameProblem(*args.queue)) {
+        return usageError(*problem);
+    }
     prepareGuiApplication();
     QGuiApplication app(argc, argv);
     const ExportPlan plan = ZplWriter::exportZpl(ws.settings(), &ws.labelSpec.state(), ZplOptions{args.zplImages});
@@ -419,8 +427,9 @@ int runPrintZpl(const Workspace& ws, const Args& args, int argc, char** argv) {
         std::cerr << (plan.reason.empty() ? "Nothing to print" : plan.reason) << "\n";
         return 1;
     }
-    const SendResult sent = sendZpl(*address, plan.file->bytes);
-    const std::string where = address->host + ":" + std::to_string(address->port);
+    const SendResult sent =
+        address ? sendZpl(*address, plan.file->bytes) : sendZplToQueue(*args.queue, plan.file->bytes);
+    const std::string where = address ? address->host + ":" + std::to_string(address->port) : *args.queue;
     if (!sent.ok) {
         std::cerr << "kavelo-cli: could not send to " << where << ": " << sent.error << "\n";
         return 1;
@@ -558,7 +567,12 @@ int main(int argc, char** argv) {
             args.zplImages = true;
         } else if (w == "--host" && args.command == "print-zpl") {
             if (i + 1 >= words.size()) return usageError("--host needs a printer address, HOST[:PORT]");
+            if (args.host) return usageError("more than one --host given");
             args.host = words[++i];
+        } else if (w == "--queue" && args.command == "print-zpl") {
+            if (i + 1 >= words.size()) return usageError("--queue needs the name of a print queue");
+            if (args.queue) return usageError("more than one --queue given");
+            args.queue = words[++i];
         } else if ((w == "--png" || w == "--svg" || w == "--pdf" || w == "--zpl") && args.command == "export") {
             if (!args.exportKind.empty()) return usageError("choose one of --png, --svg, --pdf and --zpl");
             if (i + 1 >= words.size()) return usageError(w + " needs an output path");
@@ -600,7 +614,8 @@ int main(int argc, char** argv) {
         return usageError("export needs --png, --svg, --pdf or --zpl with an output path");
     if (args.zplImages && args.command == "export" && args.exportKind != "zpl")
         return usageError("--zpl-images is for --zpl");
-    if (args.command == "print-zpl" && !args.host) return usageError("print-zpl needs --host HOST[:PORT]");
+    if (args.command == "print-zpl" && args.host.has_value() == args.queue.has_value())
+        return usageError("print-zpl needs one of --host HOST[:PORT] and --queue NAME");
     if (args.command == "verify" && args.files.empty()) return usageError("verify needs at least one file");
     if (args.items && *args.items == "-" && args.project && *args.project == "-")
         return usageError("the project and the list cannot both be read from standard input (-)");
