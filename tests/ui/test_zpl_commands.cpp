@@ -1,6 +1,6 @@
 // The studio's label printer commands: Export ZPL… writes what kavelo-cli export --zpl writes, and
-// Print to label printer… sends it to a listener of the test's own on 127.0.0.1 and says in the
-// status line what went.
+// Print to label printer… sends it to a listener of the test's own on 127.0.0.1, or to a print queue
+// through a fake lp first on PATH, and says in the status line what went.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +13,7 @@
 
 #include "core/state/workspace.h"
 #include "render/zpl_writer.h"
+#include "support/fake_lp.h"
 #include "support/test_support.h"
 #include "ui/dialogs.h"
 #include "ui/home_page.h"
@@ -157,6 +158,25 @@ TEST(ZplCommands, PrintSaysWhyNothingWent) {
     s.dialogs.printer.reset();
     EXPECT_FALSE(s.commands.printToLabelPrinter());
     EXPECT_EQ(s.messages.size(), said);
+}
+
+TEST(ZplCommands, PrintToAQueueHandsTheLabelsToLp) {
+    Studio s(run(4));
+    test::FakeLp lp;
+    s.dialogs.printer = LabelPrinterChoice{"Shipping Zebra", {}, 9100};
+    ASSERT_TRUE(s.commands.printToLabelPrinter()) << s.messages.join("\n").toStdString();
+    const std::string zpl = ZplWriter::exportZpl(s.ws.settings(), s.ws.labelSpec.snapshot().get()).file->bytes;
+    EXPECT_EQ(lp.args(), (std::vector<std::string>{"-d", "Shipping Zebra", "-o", "raw"}));
+    EXPECT_EQ(lp.received(), zpl);
+    EXPECT_EQ(s.messages.last(), QString("Sent 4 labels (%1 bytes) to Shipping Zebra").arg(zpl.size()));
+
+    lp.fail("lp: The printer or class does not exist.");
+    EXPECT_FALSE(s.commands.printToLabelPrinter());
+    EXPECT_EQ(s.messages.last(), "Could not send to Shipping Zebra: lp: The printer or class does not exist.");
+
+    test::NoLp none;
+    EXPECT_FALSE(s.commands.printToLabelPrinter());
+    EXPECT_EQ(s.messages.last(), "Could not send to Shipping Zebra: the lp command is not available");
 }
 
 TEST(ZplCommands, TheFileMenuOffersBoth) {
