@@ -95,8 +95,10 @@ std::string textField(long long x, long long y, long long width, long long heigh
 
 // What the caption band under a single symbol holds, with the raster's metrics: 2.5 mm above, 1.5 mm
 // below, lines of a 2.2 mm face 1.3 lines apart, wrapped at the image's width less 1.5 mm a side.
+// The bold tail (a run's counter) follows the plain text on its line, as the raster sets it.
 struct CaptionLines {
     std::vector<std::string> lines;
+    std::vector<std::size_t> plainBytes;  // how much of each line is plain text; the rest is the bold tail
     long long gap = 0, lineHeight = 0, lineAdvance = 0, wrapWidth = 0;
 
     static CaptionLines of(const LabelCaption& caption, long long imageWidth, double dpi) {
@@ -107,6 +109,11 @@ struct CaptionLines {
         c.lineAdvance = std::max(1LL, std::llround(2.2 * 1.3 * dotsPerMm));
         c.wrapWidth = std::max(1LL, imageWidth - 2 * std::llround(1.5 * dotsPerMm));
         const std::string text = caption.text + caption.boldTail;
+        const std::size_t tailStart = caption.text.size();
+        const auto addLine = [&](std::size_t from, std::size_t length) {
+            c.lines.push_back(text.substr(from, length));
+            c.plainBytes.push_back(std::clamp(tailStart, from, from + length) - from);
+        };
         // ^A0 is narrower than the raster's monospace face; a line holds what a monospace line holds.
         const auto perLine = static_cast<std::size_t>(
             std::max(1.0, std::floor(static_cast<double>(c.wrapWidth) / (0.6 * static_cast<double>(c.lineHeight)))));
@@ -123,7 +130,7 @@ struct CaptionLines {
                 end = feed, next = feed + 1;
             const std::string paragraph = text.substr(start, end - start);
             std::size_t at = 0;
-            if (paragraph.empty()) c.lines.emplace_back();
+            if (paragraph.empty()) addLine(start, 0);
             while (at < paragraph.size()) {
                 std::size_t take = 0, chars = 0;
                 while (at + take < paragraph.size() && chars < perLine) {
@@ -134,7 +141,7 @@ struct CaptionLines {
                         ++take;
                     ++chars;
                 }
-                c.lines.push_back(paragraph.substr(at, take));
+                addLine(start + at, take);
                 at += take;
             }
             start = next;
@@ -145,11 +152,51 @@ struct CaptionLines {
     std::string fields(long long imageWidth, long long top) const {
         std::string out;
         const long long left = (imageWidth - wrapWidth) / 2;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            out +=
-                textField(left, top + gap + static_cast<long long>(i) * lineAdvance, wrapWidth, lineHeight, lines[i]);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const long long y = top + gap + static_cast<long long>(i) * lineAdvance;
+            const std::string& line = lines[i];
+            const std::size_t plain = plainBytes[i];
+            if (plain == line.size()) {
+                out += textField(left, y, wrapWidth, lineHeight, line);
+            } else if (plain == 0) {
+                out += boldField(left, y, wrapWidth, line, TextAlign::center);
+            } else {
+                // ^A0 is proportional and the printer's widths are its own: the line is split where
+                // the tail begins, the plain part ending there and the tail starting there, so the two
+                // always meet. The split is placed so that the whole line, at ^A0's average advance
+                // of half its height, is centred as the raster centres it.
+                std::string head = line.substr(0, plain), tail = line.substr(plain);
+                // Spaces at the meeting point would be dropped by the alignment: they become distance.
+                std::size_t headSpaces = 0, tailSpaces = 0;
+                while (!head.empty() && head.back() == ' ') head.pop_back(), ++headSpaces;
+                while (tailSpaces < tail.size() && tail[tailSpaces] == ' ') ++tailSpaces;
+                tail.erase(0, tailSpaces);
+                const double advance = lineHeight / 2.0;
+                const double headWidth = static_cast<double>(text::utf8Length(head) + headSpaces) * advance;
+                const double lineWidth = headWidth + static_cast<double>(text::utf8Length(tail) + tailSpaces) * advance;
+                const long long split = std::llround(static_cast<double>(left) +
+                                                     (static_cast<double>(wrapWidth) - lineWidth) / 2 + headWidth);
+                const long long headEnd = split - std::llround(static_cast<double>(headSpaces) * advance);
+                const long long tailStartX = split + std::llround(static_cast<double>(tailSpaces) * advance);
+                // Each box reaches to the image's edge, so a line wider than the estimate does not wrap.
+                out += textField(0, y, std::max(1LL, headEnd), lineHeight, head, TextAlign::right);
+                out += boldField(tailStartX, y, std::max(1LL, imageWidth - tailStartX), tail, TextAlign::left);
+            }
+        }
         return out;
     }
+
+    // ^A0 has no bold weight: the text is struck again, shifted right a dot at a time by a 24th of
+    // its height (the usual strength of a synthetic bold: one dot at 203 and 300 dpi, two at 600), so
+    // its vertical strokes thicken the way a bold face's do, its counters stay open, and its left
+    // edge stays where the plain text would start.
+    std::string boldField(long long x, long long y, long long width, const std::string& text, TextAlign align) const {
+        std::string out;
+        for (long long shift = 0; shift <= boldShift(); ++shift)
+            out += textField(x + shift, y, width, lineHeight, text, align);
+        return out;
+    }
+    long long boldShift() const { return std::max(1LL, std::llround(static_cast<double>(lineHeight) / 24.0)); }
 };
 
 // The raw GS1 data of an element string for a printer's encoder: the AIs and values, FNC1 (`fnc1`)

@@ -446,6 +446,84 @@ TEST(Zpl, CaptionBreaksAtLineSeparators) {
     EXPECT_EQ(zpl.find("\\E2\\80\\A8", zpl.find("^A0")), std::string::npos) << zpl;
 }
 
+// The dark runs along the rows of a band, each counted for the side of `split` it starts on: the
+// stroke widths a reader sees on either side.
+struct Strokes {
+    std::vector<int> left, right;
+    int leftLastInk = -1, rightFirstInk = -1, firstInk = -1, lastInk = -1;
+};
+Strokes strokesIn(const QImage& image, int top, int height, int split) {
+    Strokes s;
+    for (int y = top; y < std::min(image.height(), top + height); ++y)
+        for (int x = 0; x < image.width();) {
+            if (!darkAt(image, x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && darkAt(image, x, y)) ++x;
+            (start < split ? s.left : s.right).push_back(x - start);
+            if (start < split) s.leftLastInk = std::max(s.leftLastInk, x - 1);
+            if (start >= split && (s.rightFirstInk < 0 || start < s.rightFirstInk)) s.rightFirstInk = start;
+            if (s.firstInk < 0 || start < s.firstInk) s.firstInk = start;
+            s.lastInk = std::max(s.lastInk, x - 1);
+        }
+    return s;
+}
+int median(std::vector<int> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// A run's counter digits, bold in every other writer, print bold: ^A0 has none, so the tail is struck
+// again a dot to the right. Rendered by the other renderer, every label still reads, the tail's
+// strokes are thicker than the plain text's beside it, the two meet without overlapping, and the line
+// is centred under the symbol as the raster centres it.
+TEST(Zpl, ARunsCounterPrintsBoldAfterThePlainText) {
+    for (const double dpi : {203.0, 300.0, 600.0}) {
+        SCOPED_TRACE(dpi);
+        AppSettings s;
+        s.mode = AppMode::twoDSerial;
+        s.dpi = dpi;
+        s.rulersInExports = false;
+        s.batchCount = 2;
+        const ExportPlan plan = ZplWriter::exportZpl(s);
+        ASSERT_TRUE(plan.produced()) << plan.reason;
+        const std::string& zpl = plan.file->bytes;
+        const std::vector<QImage> labels = renderZpl(zpl, *ZplWriter::dotsPerMm(dpi));
+        ASSERT_EQ(labels.size(), 2u);
+
+        std::vector<FoundSymbol> found;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            for (ScanRead& read : ScanReader::read(labels[i])) {
+                FoundSymbol f;
+                f.file = "run.zpl";
+                f.page = static_cast<int>(i) + 1;
+                f.read = std::move(read);
+                found.push_back(std::move(f));
+            }
+        const std::vector<std::string> entries = serialLogEntries(s, buildBatchFor(s), CombinedLabel::forSettings(s));
+        EXPECT_EQ(logMismatches(found, entries, false), std::vector<std::string>{});
+
+        // The first label's line holding the counter: where its tail field starts, at which height.
+        std::smatch m;
+        const std::regex tailField(R"(\^FO(\d+),(\d+)\^A0N,(\d+),\d+\^FB\d+,1,0,L\^FH\\\^FD([^^]*)\^FS)");
+        ASSERT_TRUE(std::regex_search(zpl, m, tailField)) << zpl;
+        const int split = std::stoi(m[1]), top = std::stoi(m[2]), height = std::stoi(m[3]);
+        EXPECT_EQ(m[4].str(), buildBatchFor(s)->items[0].digits);
+        const Strokes strokes = strokesIn(labels[0], top, height, split);
+        ASSERT_FALSE(strokes.left.empty()) << "no plain text before the counter";
+        ASSERT_FALSE(strokes.right.empty());
+        EXPECT_GT(median(strokes.right), median(strokes.left)) << zpl;
+        // They meet as neighbouring letters do ('/' and a digit may share a column): no gap, no overlap.
+        EXPECT_GE(strokes.rightFirstInk, strokes.leftLastInk) << zpl.substr(0, zpl.find("^XZ"));
+        EXPECT_LT(strokes.rightFirstInk - strokes.leftLastInk, height / 3);
+        const double centre = (strokes.firstInk + strokes.lastInk + 1) / 2.0;
+        EXPECT_NEAR(centre, labels[0].width() / 2.0, height / 2.0);
+    }
+}
+
 // A graphic field is one bit a dot, dark below half brightness, transparent pixels white.
 TEST(Zpl, GraphicFieldThresholdsWithoutDithering) {
     QImage image(9, 2, QImage::Format_ARGB32);
