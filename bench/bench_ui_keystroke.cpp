@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
+#include <limits>
 
 #include "core/state/workspace.h"
 #include "ui/dialogs.h"
@@ -207,6 +209,97 @@ BENCHMARK_CAPTURE(typeIntoSerialUntilPreviewPaints, defaultWorkspace, AppMode::t
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeIntoSerialUntilPreviewPaints, comboSerial2000, AppMode::comboSerial, 2000)
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A character typed into the serial field with the largest run a workspace holds loaded (the
+// counter's field stops at its own maximum, so the run comes in through the settings, as an opened
+// project brings it), up to the window's repaint of the keystroke: the field with its new character
+// painted and the preview having taken the edit in. `background`: the run is built on the bridge's
+// worker (the studio's way); without it on the UI thread, as every run was before. `run_ms` is the
+// time until the new run is in sight, measured apart.
+void typeIntoSerialWithLargeRun(benchmark::State& state, AppMode mode, int count, bool background) {
+    AppSettings initial;
+    initial.mode = mode;
+    initial.batchCount = count;
+    static int run = 0;
+    initial.data.serial = std::string("L").append(std::to_string(++run)).append("-1");
+    Workspace ws(initial);
+    ui::StoreBridge bridge(ws);
+    if (!background) bridge.setBackgroundRunItems(std::numeric_limits<int>::max());
+    ui::NativeDialogs dialogs;
+    ui::HomePage window(bridge, dialogs, false);
+    window.resize(1400, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    // A run's first serial is typed in the Serialization section; the Data section's field is hidden.
+    auto* serial = window.findChild<QLineEdit*>("batch.serial");
+    auto* pane = window.findChild<ui::PreviewPane*>("preview");
+    if (!serial || !pane) {
+        state.SkipWithError("no serial field or no preview");
+        return;
+    }
+    const auto settle = [&ws] {
+        QElapsedTimer wait;
+        wait.start();
+        while (ws.runPending() && wait.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return !ws.runPending();
+    };
+    if (!settle()) {
+        state.SkipWithError("the first run never arrived");
+        return;
+    }
+    // In sight, as a person typing sees it: a field scrolled out of the sidebar is never painted.
+    for (QWidget* w = serial->parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(serial);
+    PaintWatch fieldWatch;
+    serial->installEventFilter(&fieldWatch);
+    bool paneTookIt = false;
+    QObject::connect(pane, &ui::PreviewPane::refreshed, &fieldWatch, [&paneTookIt] { paneTookIt = true; });
+    serial->setFocus();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    serial->end(false);
+    int next = 0;
+    double runMs = 0;
+    for (auto _ : state) {
+        const Qt::Key key = static_cast<Qt::Key>(Qt::Key_0 + (next++ % 10));
+        const bool grow = (next / 10) % 2 == 0;
+        const std::string before = ws.settings().data.serial;
+        fieldWatch.refreshed = true;
+        fieldWatch.painted = false;
+        paneTookIt = false;
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(serial, grow ? key : Qt::Key_Backspace);
+        while (!(fieldWatch.painted && paneTookIt && ws.settings().data.serial != before) && timer.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        if (!fieldWatch.painted || !paneTookIt) {
+            state.SkipWithError((std::string("the window did not repaint the keystroke: painted ") +
+                                 (fieldWatch.painted ? "yes" : "no") + ", preview " + (paneTookIt ? "yes" : "no") +
+                                 ", stored '" + ws.settings().data.serial + "'")
+                                    .c_str());
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        // Typing at a person's pace: the next key comes once the new run is in sight.
+        if (!settle()) {
+            state.SkipWithError("the run never arrived");
+            break;
+        }
+        runMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["run_ms"] = runMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK_CAPTURE(typeIntoSerialWithLargeRun, comboSerial100000_uiThread, AppMode::comboSerial, 100000, false)
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeIntoSerialWithLargeRun, comboSerial100000, AppMode::comboSerial, 100000, true)
+    ->UseManualTime()
+    ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

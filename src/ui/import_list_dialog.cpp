@@ -1,13 +1,18 @@
 #include "ui/import_list_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -85,7 +90,27 @@ QLabel* valueLabel(const QString& name) {
     return l;
 }
 
+// The thread pool of the import: the list's reading and checking never runs on the UI thread. It
+// outlives every dialog, and the application waits for it when it quits.
+QThreadPool& importPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
 }  // namespace
+
+struct ImportListDialog::Parsed {
+    std::shared_ptr<const ParsedItemList> list;
+    std::string error;  // why the file cannot be read
+};
+
+struct ImportListDialog::Checked {
+    std::vector<std::string> problems;
+};
 
 bool isListFile(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -144,6 +169,26 @@ ImportListDialog::ImportListDialog(StoreBridge& bridge, const QString& path, QWi
     layout->addWidget(problems_);
     layout->addStretch();
 
+    // Shown only when reading and checking take longer than half a second: a short list never flickers.
+    progressRow_ = new QWidget(this);
+    auto* progressLayout = new QHBoxLayout(progressRow_);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressText_ = new QLabel(progressRow_);
+    progressText_->setObjectName(QStringLiteral("importList.progressText"));
+    progress_ = new QProgressBar(progressRow_);
+    progress_->setObjectName(QStringLiteral("importList.progress"));
+    progress_->setAccessibleName(QStringLiteral("Checking the list"));
+    progress_->setTextVisible(false);
+    progressLayout->addWidget(progressText_);
+    progressLayout->addWidget(progress_, 1);
+    progressRow_->hide();
+    layout->addWidget(progressRow_);
+    progressDelay_.setSingleShot(true);
+    progressDelay_.setInterval(kProgressDelayMs);
+    connect(&progressDelay_, &QTimer::timeout, this, [this] {
+        if (busy_) progressRow_->show();
+    });
+
     auto* buttons = new QDialogButtonBox(this);
     use_ = buttons->addButton(QStringLiteral("Use this list"), QDialogButtonBox::AcceptRole);
     use_->setObjectName(QStringLiteral("importList.use"));
@@ -162,22 +207,80 @@ ImportListDialog::ImportListDialog(StoreBridge& bridge, const QString& path, QWi
 void ImportListDialog::load() {
     file_->setText(QFileInfo(path_).fileName());
     file_->setToolTip(path_);
+    for (QLabel* l : {separator_, header_, count_}) l->setText(QStringLiteral("\u2026"));
+    table_->hide();
+    mode_->hide();
+    problems_->clear();
+    use_->setEnabled(false);
+    busy_ = true;
+    progressText_->setText(QStringLiteral("Reading the list\u2026"));
+    progress_->setRange(0, 2);
+    progress_->setValue(0);
+    progressDelay_.start();
+
+    // The worker reads only its copies: the file's path and the workspace as the list would leave it.
+    const std::string path = path_.toStdString();
+    const AppSettings next = withList(bridge_.settings(), path);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    stop_ = stop;
+    const QPointer<ImportListDialog> self(this);
+    importPool().start([self, stop, path, next] {
+        auto parsed = std::make_shared<Parsed>();
+        const auto loaded = loadItemList(path);
+        if (loaded)
+            parsed->list = *loaded;
+        else
+            parsed->error = loaded.error().message;
+        if (stop->load()) return;
+        // Queued to the application's thread: the dialog may be gone by then, and the pointer says so
+        // there, where the dialog lives.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, stop, parsed] {
+                if (self && !stop->load()) self->showParsed(parsed);
+            },
+            Qt::QueuedConnection);
+        if (!parsed->list) return;
+        // Checked as the run will check it: against this project's data source and symbols.
+        auto checked = std::make_shared<Checked>();
+        checked->problems = runProblems(next);
+        if (stop->load()) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, stop, checked] {
+                if (self && !stop->load()) self->showChecked(checked->problems);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImportListDialog::done(int result) {
+    // Cancel (or Use this list) ends the dialog at once; a worker still at it stops and is dropped.
+    if (stop_) stop_->store(true);
+    busy_ = false;
+    progressDelay_.stop();
+    QDialog::done(result);
+}
+
+void ImportListDialog::showParsed(const std::shared_ptr<const Parsed>& parsed) {
     const AppSettings current = bridge_.settings();
     const AppSettings next = withList(current, path_.toStdString());
-
-    const auto loaded = loadItemList(path_.toStdString());
-    if (!loaded) {
+    if (!parsed->list) {
+        busy_ = false;
+        progressDelay_.stop();
+        progressRow_->hide();
         separator_->setText(QStringLiteral("\u2014"));
         header_->setText(QStringLiteral("\u2014"));
         count_->setText(QStringLiteral("\u2014"));
-        table_->hide();
-        mode_->hide();
-        problems_->setText(qs(loaded.error().message));
+        problems_->setText(qs(parsed->error));
         setTextColor(problems_, theme::error());
         use_->setEnabled(false);
+        emit checkFinished();
         return;
     }
-    const ParsedItemList& list = **loaded;
+    const ParsedItemList& list = *parsed->list;
+    progressText_->setText(QStringLiteral("Checking %L1 rows\u2026").arg(list.rows.size()));
+    progress_->setValue(1);
 
     separator_->setText(separatorName(list));
     header_->setText(list.header ? QStringLiteral("Yes \u2014 the first line names the columns")
@@ -206,6 +309,7 @@ void ImportListDialog::load() {
     int height = table_->horizontalHeader()->sizeHint().height() + 2 * table_->frameWidth();
     for (int r = 0; r < rows; ++r) height += table_->rowHeight(r);
     table_->setFixedHeight(height + table_->horizontalScrollBar()->sizeHint().height());
+    table_->show();
 
     const std::size_t total = list.rows.size();
     QString count = total == 1 ? QStringLiteral("1 row") : QStringLiteral("%L1 rows").arg(total);
@@ -218,14 +322,24 @@ void ImportListDialog::load() {
     else
         mode_->setText(QStringLiteral("The run prints one item per row."));
     setTextColor(mode_, theme::secondaryText());
+    mode_->show();
+    problems_->setText(QStringLiteral("Checking every row\u2026"));
+    setTextColor(problems_, theme::secondaryText());
+}
 
-    // Checked as the run will check it: against this project's data source and symbols.
-    const std::vector<std::string> problems = runProblems(next);
+void ImportListDialog::showChecked(const std::vector<std::string>& problems) {
+    busy_ = false;
+    progressDelay_.stop();
+    progress_->setValue(2);
+    progressRow_->hide();
+    emit checkFinished();
     if (problems.empty()) {
         problems_->setText(QStringLiteral("\u2713 Every row can be printed."));
         setTextColor(problems_, theme::ok());
+        use_->setEnabled(true);
         return;
     }
+    use_->setEnabled(true);
     QStringList lines;
     lines
         << (problems.size() == 1
@@ -243,6 +357,8 @@ void ImportListDialog::load() {
     if (problems.size() > kShownProblems) lines << QStringLiteral("and %L1 more").arg(problems.size() - kShownProblems);
     problems_->setText(lines.join('\n'));
     setTextColor(problems_, theme::error());
+    // The problems came after the dialog took its size: room for them without a scroll.
+    if (height() < sizeHint().height()) resize(width(), sizeHint().height());
 }
 
 void ImportListDialog::useList() {

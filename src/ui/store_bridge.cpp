@@ -1,11 +1,15 @@
 #include "ui/store_bridge.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSignalBlocker>
+#include <QThreadPool>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <memory>
 #include <vector>
+
+#include "core/compose/batch_build.h"
 
 namespace kavelo::ui {
 
@@ -213,7 +217,14 @@ int idForKey(const QString& key) {
 }  // namespace
 
 StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
-    : QObject(parent), ws_(workspace), undo_(new QUndoStack(this)) {
+    : QObject(parent), ws_(workspace), undo_(new QUndoStack(this)), runPool_(new QThreadPool(this)) {
+    // One build at a time: a keystroke during a build waits for it and then builds only the newest
+    // record, never every record typed in between.
+    runPool_->setMaxThreadCount(1);
+    // First of the settings' listeners: the views that react to the change already see the run as
+    // pending.
+    subscriptions_.push_back(
+        ws_.appController.listen([this](const AppSettings&, const AppSettings&) { scheduleRun(); }));
     auto forward = [this](auto& holder, void (StoreBridge::*signal)()) {
         using State = std::decay_t<decltype(holder.state())>;
         subscriptions_.push_back(holder.listen([this, signal](const State&, const State&) { emit(this->*signal)(); }));
@@ -242,6 +253,12 @@ StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
     subscriptions_.push_back(ws_.logoShareUsed.listen(onStale));
     subscriptions_.push_back(ws_.autoLogoSide.listen(onStale));
     subscriptions_.push_back(ws_.readout.listen(onStale));
+    // A run that arrives from the worker is a change of its own.
+    subscriptions_.push_back(ws_.builtRun.listen(
+        [staled](const std::shared_ptr<const BuiltRun>&, const std::shared_ptr<const BuiltRun>&) { *staled = false; }));
+
+    ws_.deferRunsWhen([this](const AppSettings& s) { return runItemsEstimate(s) > backgroundRunItems_; });
+    scheduleRun();
 
     // Undoing back to the record last saved (or opened) shows the project as saved again.
     connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) {
@@ -258,6 +275,62 @@ StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
 StoreBridge::~StoreBridge() {
     // The steps count themselves out of this bridge as they go: they go while it is still whole.
     delete undo_;
+    // A build under way reads only its own settings record; its result has nowhere to go. The
+    // workspace may outlive the bridge: it builds its runs itself again.
+    runPool_->clear();
+    runPool_->waitForDone();
+    subscriptions_.clear();
+    ws_.deferRunsWhen(nullptr);
+}
+
+long long StoreBridge::runItemsEstimate(const AppSettings& s) {
+    if (!isSerialized(s.mode)) return 0;
+    if (runUsesList(s)) {
+        if (!s.listPath || s.listPath->empty()) return 0;
+        // A row of a list is a serial and a line end at the least; a 100,000-row list is megabytes.
+        constexpr qint64 kBytesPerRow = 16;
+        return QFileInfo(QString::fromStdString(*s.listPath)).size() / kBytesPerRow;
+    }
+    return std::clamp(isSheetOfCopies(s.mode) ? s.batchCopies : s.batchCount, 1, kMaxBatchItems);
+}
+
+void StoreBridge::setBackgroundRunItems(int items) {
+    backgroundRunItems_ = items;
+    ws_.deferRunsWhen([this](const AppSettings& s) { return runItemsEstimate(s) > backgroundRunItems_; });
+    scheduleRun();
+}
+
+void StoreBridge::scheduleRun() {
+    if (!ws_.runPending()) {
+        wantedRun_.reset();
+        return;
+    }
+    wantedRun_ = ws_.appController.snapshot();
+    if (!runBuilding_) startRun();
+}
+
+void StoreBridge::startRun() {
+    auto settings = std::exchange(wantedRun_, nullptr);
+    if (!settings) return;
+    const bool was = std::exchange(runBuilding_, true);
+    // The pool is this bridge's child and waits for the build before the bridge goes.
+    runPool_->start([this, settings] {
+        std::shared_ptr<const BuiltRun> run = BuiltRun::build(settings);
+        QMetaObject::invokeMethod(
+            this, [this, run] { finishRun(run); }, Qt::QueuedConnection);
+    });
+    if (!was) emit runPendingChanged();
+}
+
+void StoreBridge::finishRun(const std::shared_ptr<const BuiltRun>& run) {
+    runBuilding_ = false;
+    // Kept only when no edit came since it was started; otherwise the newest record is built next.
+    ws_.provideRun(run);
+    if (wantedRun_ && ws_.runPending())
+        startRun();
+    else
+        wantedRun_.reset();
+    if (!runBuilding_) emit runPendingChanged();
 }
 
 QString StoreBridge::editName(const QString& editKey) {

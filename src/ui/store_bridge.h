@@ -8,6 +8,7 @@
 
 #include "core/state/workspace.h"
 
+class QThreadPool;
 class QUndoStack;
 
 namespace kavelo::ui {
@@ -54,6 +55,19 @@ public:
 
     QUndoStack* undoStack() const { return undo_; }
 
+    // A run of more items than this (counted, or estimated from the size of its list file) is built
+    // on the bridge's worker, never on the UI thread: while it is being built the views read the last
+    // run built (`Workspace::runPending` says so) and a run built for a record that is no longer
+    // current is dropped. The studio was laid out for runs of 2000 codes, which build in milliseconds.
+    static constexpr int kDefaultBackgroundRunItems = 2000;
+    void setBackgroundRunItems(int items);
+    int backgroundRunItems() const { return backgroundRunItems_; }
+    // The number of items the run of `settings` has, without building it: the count, or for a list an
+    // estimate from the file's size.
+    static long long runItemsEstimate(const AppSettings& settings);
+    // Whether a run is being built on the worker.
+    bool runBuilding() const { return runBuilding_; }
+
     // The history is bounded by memory, not by a count of steps: a step of a large free text holds
     // a whole copy of it. When the steps' records outgrow the budget the oldest steps go first, down
     // to a little under the budget so that a long session does not rebuild the history on every
@@ -75,6 +89,8 @@ signals:
     void themeModeChanged();
     // A derived value (sizes, batch, log, readout, logo share) went stale: read it again when needed.
     void derivedChanged();
+    // A run started or stopped being built on the worker (`Workspace::runPending` for the views).
+    void runPendingChanged();
 
 private:
     friend class SnapshotCommand;
@@ -82,6 +98,9 @@ private:
                 std::shared_ptr<const LabelSpec> beforeLabel);
     void restore(const AppSettings& settings, const LabelSpec& label);
     void trimHistory();
+    void scheduleRun();
+    void startRun();
+    void finishRun(const std::shared_ptr<const BuiltRun>& run);
 
     Workspace& ws_;
     QUndoStack* undo_;
@@ -91,6 +110,10 @@ private:
     std::size_t historyBudget_ = kDefaultHistoryBudget;
     std::size_t historyBytes_ = 0;  // kept by the steps themselves, so a clear() anywhere keeps it true
     bool rebuilding_ = false;
+    int backgroundRunItems_ = kDefaultBackgroundRunItems;
+    QThreadPool* runPool_;
+    bool runBuilding_ = false;
+    std::shared_ptr<const AppSettings> wantedRun_;  // the newest record waiting for the worker
 };
 
 }  // namespace kavelo::ui

@@ -86,6 +86,12 @@ QStringList headers(const QTableWidget* t) {
     return out;
 }
 
+// The list is read and checked on a worker: what the dialog shows is complete once it is no longer busy.
+ImportListDialog* checked(ImportListDialog* d) {
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->busy(); }, 30000));
+    return d;
+}
+
 QString cell(const QTableWidget* t, int r, int c) {
     return t->item(r, c) ? t->item(r, c)->text() : QString();
 }
@@ -93,7 +99,7 @@ QString cell(const QTableWidget* t, int r, int c) {
 TEST(ImportList, ShowsTheListAsReadThenUseItMakesTheRunFollowItInOneUndoStep) {
     Studio s;
     const QString path = s.write("serials.csv", "serial;17\nA100;261231\nA101;261231\nA102;270131\n");
-    ImportListDialog* d = showImportList(&s.window, s.bridge, path);
+    ImportListDialog* d = checked(showImportList(&s.window, s.bridge, path));
 
     EXPECT_EQ(d->separatorText(), "Semicolon");
     EXPECT_TRUE(d->headerText().startsWith("Yes"));
@@ -147,7 +153,7 @@ TEST(ImportList, ShowsTheListAsReadThenUseItMakesTheRunFollowItInOneUndoStep) {
 
 TEST(ImportList, CancelChangesNothing) {
     Studio s;
-    ImportListDialog* d = showImportList(&s.window, s.bridge, s.write("one.txt", "S1\nS2\n"));
+    ImportListDialog* d = checked(showImportList(&s.window, s.bridge, s.write("one.txt", "S1\nS2\n")));
     EXPECT_EQ(d->separatorText(), "None \u2014 one value per line");
     EXPECT_TRUE(d->headerText().startsWith("No"));
     EXPECT_EQ(headers(d->table()), QStringList({"serial (AI 21)"}));
@@ -161,7 +167,7 @@ TEST(ImportList, ARefusedListShowsItsFirstProblemsAndHowManyMore) {
     Studio s;
     // Seven rows repeat the first one's serial: seven problems, each naming its line.
     const QString path = s.write("dupes.csv", "serial\nX1\nX1\nX1\nX1\nX1\nX1\nX1\nX1\nX2\nX3\n");
-    ImportListDialog* d = showImportList(&s.window, s.bridge, path);
+    ImportListDialog* d = checked(showImportList(&s.window, s.bridge, path));
     EXPECT_EQ(d->countText(), "10 rows (the first 8 shown)");
     EXPECT_EQ(d->table()->rowCount(), ImportListDialog::kShownRows);
     const QStringList lines = d->problemsText().split('\n');
@@ -171,7 +177,7 @@ TEST(ImportList, ARefusedListShowsItsFirstProblemsAndHowManyMore) {
     EXPECT_EQ(lines.last(), "and 2 more");
 
     // A file that cannot be read cannot be used.
-    ImportListDialog* missing = showImportList(&s.window, s.bridge, s.dir.filePath("gone.csv"));
+    ImportListDialog* missing = checked(showImportList(&s.window, s.bridge, s.dir.filePath("gone.csv")));
     EXPECT_FALSE(missing->useButton()->isEnabled());
     EXPECT_TRUE(missing->problemsText().contains("gone.csv")) << missing->problemsText().toStdString();
 }
@@ -183,7 +189,7 @@ TEST(ImportList, AListTurnsASingleSymbolIntoARun) {
         out.mode = AppMode::oneD;
         return out;
     });
-    ImportListDialog* d = showImportList(&s.window, s.bridge, s.write("one.txt", "S1\nS2\n"));
+    ImportListDialog* d = checked(showImportList(&s.window, s.bridge, s.write("one.txt", "S1\nS2\n")));
     QTest::mouseClick(d->useButton(), Qt::LeftButton);
     EXPECT_EQ(s.ws.settings().mode, AppMode::oneDSerial);
     EXPECT_EQ(s.log().size(), 2u);
@@ -198,6 +204,7 @@ TEST(ImportList, FileMenuSectionButtonAndADropOpenTheDialog) {
     s.window.findChild<QAction*>("importList")->trigger();
     EXPECT_EQ(s.dialogs.asked.last(), "Import list:Lists (*.csv *.tsv *.txt)");
     ASSERT_TRUE(s.dialog());
+    checked(s.dialog());
     EXPECT_EQ(s.dialog()->separatorText(), "Tab");
     EXPECT_EQ(headers(s.dialog()->table()), QStringList({"serial (AI 21)", "GTIN (AI 01)"}));
     s.dialog()->reject();
@@ -221,7 +228,7 @@ TEST(ImportList, FileMenuSectionButtonAndADropOpenTheDialog) {
     EXPECT_FALSE(s.dialog());
     QCoreApplication::processEvents();
     ASSERT_TRUE(s.dialog());
-    EXPECT_EQ(s.dialog()->countText(), "1 row");
+    EXPECT_EQ(checked(s.dialog())->countText(), "1 row");
 
     // Anything else is not taken for a list.
     QMimeData image;

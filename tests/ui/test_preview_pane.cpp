@@ -150,8 +150,11 @@ TEST(PreviewPaneTest, ShowsAMessageInPlaceOfAViewThatHasNothingToShow) {
     });
     EXPECT_EQ(f.pane.message(), "Enter a valid GTIN and serial");
 
+    // A run that cannot be minted says why, as the readout does: the item and the rule it breaks.
     f.edit([](AppSettings& s) { s.mode = AppMode::comboSerial; });
-    EXPECT_EQ(f.pane.message(), "Set a valid data source and count");
+    ASSERT_EQ(f.ws.readout.get()->warnings.size(), 1u);
+    EXPECT_EQ(f.pane.message().toStdString(), f.ws.readout.get()->warnings.front());
+    EXPECT_TRUE(f.pane.message().startsWith("Item 1 of ")) << f.pane.message().toStdString();
 
     // Back to good data: the view returns.
     f.edit([](AppSettings& s) { s.data.gtin = AppSettings{}.data.gtin; });

@@ -239,11 +239,16 @@ public:
 
     std::shared_ptr<const T> get() const {
         if (!value_) {
-            value_ = std::make_shared<const T>(compute_());
+            if (share_) value_ = share_();
+            if (!value_) value_ = std::make_shared<const T>(compute_());
             ++computations_;
         }
         return value_;
     }
+
+    // A value made elsewhere (a large run built on a worker): when `share` gives one it is taken as
+    // is, without a copy; when it gives none the value is computed.
+    void shareFrom(std::function<std::shared_ptr<const T>()> share) { share_ = std::move(share); }
 
     bool stale() const { return !value_; }
     std::size_t computations() const { return computations_; }
@@ -262,6 +267,7 @@ protected:
 
 private:
     Compute compute_;
+    std::function<std::shared_ptr<const T>()> share_;
     mutable std::shared_ptr<const T> value_;
     mutable std::size_t computations_ = 0;
     ListenerList<> listeners_;

@@ -33,12 +33,15 @@ void addWarnings(std::vector<std::string>& warnings, const std::vector<std::stri
         if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
 }
 
-Readout serializedReadout(const AppSettings& s, const LabelSpec& label, const std::optional<Batch>& batch) {
+// `knownProblem`: the run's reason as a run built elsewhere gave it, so that it is not worked out again
+// item by item here; null to work it out.
+Readout serializedReadout(const AppSettings& s, const LabelSpec& label, const std::optional<Batch>& batch,
+                          const std::optional<std::string>* knownProblem) {
     Readout r;
     if (!batch || batch->items.empty() || (!batch->twoDSize && !batch->oneDSize)) {
         if (auto e = carryErrorFor(s))
             r.warnings.push_back(*e);
-        else if (auto problem = runProblem(s))
+        else if (auto problem = knownProblem ? *knownProblem : runProblem(s))
             r.warnings.push_back(*problem);
         return r;
     }
@@ -182,7 +185,13 @@ Workspace::Workspace(AppSettings initial)
       readout([this] {
           const AppSettings& s = settings();
           if (isSerialized(s.mode)) {
-              Readout r = serializedReadout(s, labelSpec.state(), *batch.get());
+              const auto run = batch.get();
+              // A deferred run's reason comes with it (none while the first is being built).
+              const auto built = builtRun.state();
+              static const std::optional<std::string> noProblem;
+              const std::optional<std::string>* known =
+                  runDeferred() ? (built ? &built->problem : &noProblem) : nullptr;
+              Readout r = serializedReadout(s, labelSpec.state(), *run, known);
               if (r.outer) addWarnings(r.warnings, applicationWarnings(s, printedConfigs()));
               return r;
           }
@@ -218,6 +227,22 @@ Workspace::Workspace(AppSettings initial)
     // The label sheets' grid follows the label's size.
     labelSpec.addDependent(&readout);
 
+    // A run built elsewhere replaces what was read from the last one.
+    for (Node* d : std::initializer_list<Node*>{&batch, &serialLog, &readout}) builtRun.addDependent(d);
+    builtRun.useQueue(changes_);
+    static const auto noRun = std::make_shared<const std::optional<Batch>>();
+    static const auto noLog = std::make_shared<const std::vector<std::string>>();
+    batch.shareFrom([this]() -> std::shared_ptr<const std::optional<Batch>> {
+        if (!runDeferred()) return nullptr;
+        const auto& built = builtRun.state();
+        return built && built->batch ? built->batch : noRun;
+    });
+    serialLog.shareFrom([this]() -> std::shared_ptr<const std::vector<std::string>> {
+        if (!isSerialized(settings().mode) || !runDeferred()) return nullptr;
+        const auto& built = builtRun.state();
+        return built && built->log ? built->log : noLog;
+    });
+
     appController.useQueue(changes_);
     themeMode.useQueue(changes_);
     labelSpec.useQueue(changes_);
@@ -243,6 +268,39 @@ void Workspace::replaceAll(const AppSettings& settings, const LabelSpec& label) 
     ChangeQueue::Batch change(changes_);
     appController.replace(settings);
     labelSpec.replace(label);
+}
+
+std::shared_ptr<const BuiltRun> BuiltRun::build(std::shared_ptr<const AppSettings> settings) {
+    auto run = std::make_shared<BuiltRun>();
+    const AppSettings& s = *settings;
+    run->batch = std::make_shared<const std::optional<Batch>>(buildBatchFor(s));
+    if (isSerialized(s.mode) && (!*run->batch || (*run->batch)->items.empty())) run->problem = runProblem(s);
+    static const std::optional<CombinedLabel> noLabel;
+    run->log = std::make_shared<const std::vector<std::string>>(serialLogEntries(s, *run->batch, noLabel));
+    run->builtFor = std::move(settings);
+    return run;
+}
+
+void Workspace::deferRunsWhen(std::function<bool(const AppSettings&)> deferred) {
+    deferred_ = std::move(deferred);
+    // What was read so far may have been built here, or taken from a run that is no longer current.
+    builtRun.replace(builtRun.state());
+}
+
+bool Workspace::runDeferred() const {
+    return deferred_ && isSerialized(settings().mode) && deferred_(settings());
+}
+
+bool Workspace::runPending() const {
+    if (!runDeferred()) return false;
+    const auto& built = builtRun.state();
+    return !built || built->builtFor != appController.snapshot();
+}
+
+bool Workspace::provideRun(std::shared_ptr<const BuiltRun> run) {
+    if (!run || run->builtFor != appController.snapshot()) return false;
+    builtRun.replace(std::move(run));
+    return true;
 }
 
 std::vector<EncodeConfig> Workspace::printedConfigs() const {

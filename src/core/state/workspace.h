@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,19 @@
 #include "core/state/readout.h"
 
 namespace kavelo {
+
+// A serialized run built away from the thread that reads the workspace, for one settings record, with
+// what the workspace would otherwise work out from it item by item where it is read: why there is no
+// run, and the log's entries.
+struct BuiltRun {
+    std::shared_ptr<const AppSettings> builtFor;
+    std::shared_ptr<const std::optional<Batch>> batch;
+    std::optional<std::string> problem;  // when there is no run: the readout's reason, or none
+    std::shared_ptr<const std::vector<std::string>> log;
+
+    // Reads nothing but `settings` (and the list file it names): safe on any thread.
+    static std::shared_ptr<const BuiltRun> build(std::shared_ptr<const AppSettings> settings);
+};
 
 // The root scope: owns every holder and derived value of one workspace for the whole run.
 class Workspace {
@@ -54,11 +69,28 @@ public:
     // Changes made while a batch lives are notified together when it ends.
     ChangeQueue& changes() { return changes_; }
 
+    // Runs too large to build where they are read (the studio builds them on a worker). While
+    // `deferred` says so of the current settings, reading `batch`, `serialLog` or the readout never
+    // builds the run: they give the last run handed in through `provideRun` (none before the first),
+    // and `runPending` is true until the run of the current settings record arrives. Without it every
+    // run is built where it is read.
+    void deferRunsWhen(std::function<bool(const AppSettings&)> deferred);
+    bool runDeferred() const;
+    bool runPending() const;
+    // Keeps a run built elsewhere only when it was built for the current settings record: a run of
+    // an older record (an edit came after it was started) is dropped. Returns whether it was kept;
+    // a kept run makes the values that read it stale, and `builtRun`'s listeners hear of it.
+    bool provideRun(std::shared_ptr<const BuiltRun> run);
+    Holder<std::shared_ptr<const BuiltRun>> builtRun;
+
     // The 2D configuration currently shown, or none.
     std::optional<EncodeConfig> activeTwoD() const;
     // The symbols this mode prints, as configured (2D first): the run's configurations, the combined
     // label's two symbols, or the single symbol; none while nothing can print.
     std::vector<EncodeConfig> printedConfigs() const;
+
+private:
+    std::function<bool(const AppSettings&)> deferred_;
 };
 
 }  // namespace kavelo

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
+#include "core/compose/batch_build.h"
 #include "core/errors.h"
 #include "core/sizing/raster_budget.h"
 #include "core/text.h"
@@ -21,6 +22,7 @@
 #include "render/label_export.h"
 #include "ui/controls/page_tabs.h"
 #include "ui/theme.h"
+#include "ui/views/page_jump.h"
 #include "ui/views/ruler_strip.h"
 
 namespace kavelo::ui {
@@ -44,24 +46,32 @@ bool copiesFit(QSize size, std::size_t count) {
     return !RasterBudget::problem(size.width(), size.height(), LabelSheetView::kThumbnailDpi, copies);
 }
 
-QString joined(const std::vector<std::string>& serials) {
-    std::string out;
-    for (const std::string& s : serials) {
-        if (!out.empty()) out += ',';
-        out += s;
-    }
-    return QString::fromStdString(out);
+// The data a label takes from the workspace's data source (the project's, or a listed row's own).
+QString dataKey(const DataSourceInput& d) {
+    QStringList parts;
+    parts << QString::fromStdString(d.gtin) << QString::fromStdString(d.sscc) << QString::number(d.serialize)
+          << QString::fromStdString(std::string(name(d.sgtinFormat))) << QString::fromStdString(d.digitalLinkDomain)
+          << QString::number(static_cast<int>(d.kind)) << QString::fromStdString(d.rawText);
+    for (const AiField& f : d.attributes) parts << QString::fromStdString(f.ai + "=" + f.value);
+    return parts.join(QLatin1Char(';'));
+}
+
+// Each item as its label prints it: its serial, and a listed row's own data when it gives some.
+QString itemsKey(const std::vector<BatchItem>& items) {
+    QStringList parts;
+    for (const BatchItem& item : items)
+        parts << QString::fromStdString(item.serial()) +
+                     (item.data ? QLatin1Char('{') + dataKey(*item.data) : QString());
+    return parts.join(QLatin1Char(','));
 }
 
 // Everything a thumbnail depends on: a new key means new thumbnails.
-QString renderKey(const AppSettings& s, const LabelSpec& spec, int page, const std::vector<std::string>& serials) {
+QString renderKey(const AppSettings& s, const LabelSpec& spec, int page, const std::vector<BatchItem>& items) {
     const auto num = [](double v) { return QString::number(v, 'g', 17); };
     QStringList parts;
-    parts << QString::fromStdString(spec.toJson().dump()) << QString::number(page) << joined(serials)
-          << QString::fromStdString(std::string(name(s.mode))) << QString::fromStdString(s.data.gtin)
-          << QString::number(s.data.serialize) << QString::fromStdString(std::string(name(s.data.sgtinFormat)))
-          << QString::fromStdString(s.data.digitalLinkDomain) << QString::number(static_cast<int>(s.data.kind))
-          << QString::fromStdString(s.data.rawText) << QString::fromStdString(std::string(name(s.twoDSymbology)))
+    parts << QString::fromStdString(spec.toJson().dump()) << QString::number(page) << itemsKey(items)
+          << QString::fromStdString(std::string(name(s.mode))) << dataKey(s.data)
+          << QString::number(static_cast<int>(s.hriBlock)) << QString::fromStdString(std::string(name(s.twoDSymbology)))
           << QString::fromStdString(std::string(name(s.oneDSymbology)))
           << QString::fromStdString(std::string(name(s.ecLevel))) << num(s.safeXDimensionMm())
           << num(s.safeBarHeightMm()) << num(s.safeLogoSideMm())
@@ -97,6 +107,8 @@ LabelSheetView::LabelSheetView(StoreBridge& bridge, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     empty_ = new QLabel(QStringLiteral("Set a valid data source and count"), this);
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setAccessibleName(QStringLiteral("Label sheet message"));
     scroll_ = new QScrollArea(this);
@@ -117,6 +129,9 @@ LabelSheetView::LabelSheetView(StoreBridge& bridge, QWidget* parent)
     failure_->setAccessibleName(QStringLiteral("Label sheet failure"));
     tabs_ = new PageTabs(this);
     tabs_->setAccessibleName(QStringLiteral("Label sheet pages"));
+    jump_ = new PageJump(this);
+    jump_->setAccessibleName(QStringLiteral("Label sheet pages"));
+    jump_->hide();
     caption_ = new QLabel(this);
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setAccessibleName(QStringLiteral("Label sheet caption"));
@@ -125,6 +140,7 @@ LabelSheetView::LabelSheetView(StoreBridge& bridge, QWidget* parent)
     layout->addWidget(more_);
     layout->addWidget(failure_);
     layout->addWidget(tabs_);
+    layout->addWidget(jump_);
     layout->addWidget(caption_);
 
     spin_.setInterval(80);
@@ -133,13 +149,14 @@ LabelSheetView::LabelSheetView(StoreBridge& bridge, QWidget* parent)
         sheet_->update();
     });
     connect(tabs_, &PageTabs::selected, this, [this](int index) { bridge_.setBatchPage(index); });
+    connect(jump_, &PageJump::selected, this, [this](int index) { bridge_.setBatchPage(index); });
     // One change can raise several signals (the layout, then the derived values): rebuild once, when
     // the change is complete.
     rebuildSoon_.setSingleShot(true);
     rebuildSoon_.setInterval(0);
     connect(&rebuildSoon_, &QTimer::timeout, this, &LabelSheetView::rebuild);
     for (auto signal : {&StoreBridge::settingsChanged, &StoreBridge::labelSpecChanged, &StoreBridge::derivedChanged,
-                        &StoreBridge::batchPageChanged})
+                        &StoreBridge::batchPageChanged, &StoreBridge::runPendingChanged})
         connect(&bridge_, signal, &rebuildSoon_, qOverload<>(&QTimer::start));
     rebuild();
 }
@@ -172,12 +189,24 @@ void LabelSheetView::rebuild() {
     const auto batchSnapshot = bridge_.workspace().batch.get();
     const std::optional<Batch>& batch = *batchSnapshot;
     hasPage_ = false;
-    const auto showEmpty = [this] {
+    // A large run is built on the bridge's worker; until the first arrives there is nothing to show.
+    const bool pending = bridge_.workspace().runPending();
+    const auto showEmpty = [this, pending, &settings] {
+        QString why = QStringLiteral("Set a valid data source and count");
+        if (pending) {
+            why = QStringLiteral("Updating\u2026");
+        } else if (isSerialized(settings.mode)) {
+            // The readout's own reason (a refused list: its count of problems and the first of them).
+            const auto readout = bridge_.workspace().readout.get();
+            if (!readout->warnings.empty()) why = QString::fromStdString(readout->warnings.front());
+        }
+        empty_->setText(why);
         empty_->show();
         scroll_->hide();
         more_->hide();
         failure_->hide();
         tabs_->hide();
+        jump_->hide();
         caption_->hide();
         spin_.stop();
     };
@@ -186,7 +215,9 @@ void LabelSheetView::rebuild() {
     const LabelSpec& spec = bridge_.labelSpec();
     LabelSpec arranged;
     try {
-        arranged = LabelExport::arrange(settings, spec, batch->items.front().serial());
+        // The first item as it prints: a listed row's own data gives its own texts and symbols.
+        arranged =
+            LabelExport::arrange(itemSettings(settings, batch->items.front()), spec, batch->items.front().serial());
     } catch (const Error&) {
         return showEmpty();
     }
@@ -234,20 +265,25 @@ void LabelSheetView::rebuild() {
         caption_->setText(caption);
         caption_->show();
         tabs_->hide();
+        jump_->hide();
     } else {
-        tabs_->setPages(caption, page, pages);
-        tabs_->show();
+        // A tab per page holds a few dozen pages; a long run gets the page number and a slider.
+        const bool many = pages > PageJump::kMaxTabbedPages;
+        if (many)
+            jump_->setPages(caption, page, pages);
+        else
+            tabs_->setPages(caption, page, pages);
+        tabs_->setVisible(!many);
+        jump_->setVisible(many);
         caption_->hide();
     }
     layoutSheet();
 
-    std::vector<std::string> serials;
-    serials.reserve(static_cast<std::size_t>(rendered_));
-    for (int j = 0; j < rendered_; ++j)
-        serials.push_back(batch->items[firstItem_ + static_cast<std::size_t>(j)].serial());
-    const QString key = renderKey(settings, spec, page, serials);
-    if (key != shownKey_)
-        renderLatest(key, settings, spec, std::move(serials), cellSize(), QSizeF(labelWMm_, labelHMm_));
+    // Only the page in sight, and of it only what is drawn: never the whole run.
+    const auto from = batch->items.begin() + static_cast<std::ptrdiff_t>(firstItem_);
+    std::vector<BatchItem> items(from, from + rendered_);
+    const QString key = renderKey(settings, spec, page, items);
+    if (key != shownKey_) renderLatest(key, settings, spec, std::move(items), cellSize(), QSizeF(labelWMm_, labelHMm_));
     if (thumbnails_.empty()) {
         if (!spin_.isActive()) spin_.start();
     } else {
@@ -257,7 +293,7 @@ void LabelSheetView::rebuild() {
 }
 
 void LabelSheetView::renderLatest(const QString& key, const AppSettings& settings, const LabelSpec& spec,
-                                  std::vector<std::string> serials, QSize cellPx, QSizeF labelMm) {
+                                  std::vector<BatchItem> items, QSize cellPx, QSizeF labelMm) {
     if (key == pendingKey_) return;  // already on its way
     pendingKey_ = key;
     rescaling_ = QSize();
@@ -267,9 +303,9 @@ void LabelSheetView::renderLatest(const QString& key, const AppSettings& setting
     AppSettings thumb = settings;
     thumb.dpi = kThumbnailDpi;
     auto latest = latest_;
-    if (!copiesFit(cellPx, serials.size())) cellPx = QSize();
-    pool_.start([this, generation, key, thumb = std::move(thumb), spec = spec.clone(), serials = std::move(serials),
-                 latest, cellPx, labelMm] {
+    if (!copiesFit(cellPx, items.size())) cellPx = QSize();
+    pool_.start([this, generation, key, thumb = std::move(thumb), spec = spec.clone(), items = std::move(items), latest,
+                 cellPx, labelMm] {
         std::vector<QImage> images, display;
         QString error;
         try {
@@ -277,11 +313,12 @@ void LabelSheetView::renderLatest(const QString& key, const AppSettings& setting
             const LogoFile logoFile = logoWanted ? LogoFile::read(thumb.logoImagePath) : LogoFile{};
             if (logoFile.error) throw FormatError(*logoFile.error);
             const QImage& logo = logoFile.image;
-            images.reserve(serials.size());
-            for (const std::string& serial : serials) {
+            images.reserve(items.size());
+            for (const BatchItem& item : items) {
                 // A newer request makes this one pointless: stop at the next label.
                 if (latest->load() != generation) return;
-                images.push_back(LabelExport::renderImage(thumb, spec, logo, serial));
+                // A listed row that gives its own GTIN, SSCC or AIs prints its own texts and symbols.
+                images.push_back(LabelExport::renderImage(itemSettings(thumb, item), spec, logo, item.serial()));
                 // Scaled for the screen here too, so that painting the sheet only copies pixels.
                 if (!cellPx.isEmpty())
                     display.push_back(images.back().scaled(cellPx, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

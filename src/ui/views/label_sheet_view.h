@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/batch.h"
 #include "core/model/page_flow.h"
 #include "ui/store_bridge.h"
 
@@ -18,6 +19,7 @@ class QScrollArea;
 
 namespace kavelo::ui {
 
+class PageJump;
 class PageTabs;
 class RulerStrip;
 
@@ -47,6 +49,8 @@ public:
     QString moreText() const;
     QString emptyText() const;
     QWidget* sheet() const;
+    // The browser of a run with more pages than tabs can show.
+    PageJump* pageJump() const { return jump_; }
     // The cell of rendered item j on the sheet widget, in its pixels.
     QRectF cellRect(int j) const;
 
@@ -63,7 +67,7 @@ private:
 
     void rebuild();
     void renderLatest(const QString& key, const AppSettings& settings, const LabelSpec& spec,
-                      std::vector<std::string> serials, QSize cellPx, QSizeF labelMm);
+                      std::vector<BatchItem> items, QSize cellPx, QSizeF labelMm);
     void deliver(quint64 generation, const QString& key, std::vector<QImage> images, std::vector<QImage> display,
                  QSizeF labelMm, const QString& error);
     QSize cellSize() const;
@@ -81,6 +85,7 @@ private:
     QLabel* more_;
     QLabel* failure_;
     PageTabs* tabs_;
+    PageJump* jump_;
     QLabel* caption_;
     QTimer rebuildSoon_;
     QTimer spin_;

@@ -15,6 +15,7 @@
 #include "ui/controls/page_tabs.h"
 #include "ui/controls/sheet_scroll.h"
 #include "ui/views/batch_page_view.h"
+#include "ui/views/page_jump.h"
 #include "ui/views/preview_symbol.h"
 #include "ui/views/ruler_strip.h"
 
@@ -158,6 +159,15 @@ BatchView::BatchView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), br
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(4);
+    updating_ = new QLabel(QStringLiteral("Updating\u2026"), this);
+    updating_->setAccessibleName(QStringLiteral("Run updating"));
+    updating_->setToolTip(QStringLiteral("The run is being built; the page shown is the last one built."));
+    // Keeps its room while hidden: the bar does not move when the line comes and goes.
+    QSizePolicy keep = updating_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    updating_->setSizePolicy(keep);
+    updating_->hide();
+    bar->addWidget(updating_);
     bar->addStretch(1);
     fit_ = toolButton(QStringLiteral("Fit"), QStringLiteral("Fit page"), this);
     minus_ = toolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out"), this);
@@ -207,6 +217,11 @@ BatchView::BatchView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), br
     tabs_->setAccessibleName(QStringLiteral("Batch pages"));
     connect(tabs_, &PageTabs::selected, this, [this](int index) { bridge_.setBatchPage(index); });
     column->addWidget(tabs_);
+    jump_ = new PageJump(this);
+    jump_->setAccessibleName(QStringLiteral("Batch pages"));
+    jump_->hide();
+    connect(jump_, &PageJump::selected, this, [this](int index) { bridge_.setBatchPage(index); });
+    column->addWidget(jump_);
     continuous_ = new QLabel(this);
     continuous_->setAlignment(Qt::AlignCenter);
     continuous_->setContentsMargins(0, 16, 0, 0);
@@ -215,11 +230,12 @@ BatchView::BatchView(StoreBridge& bridge, QWidget* parent) : QWidget(parent), br
 
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, secondaryColour());
-    for (QLabel* l : {scaleText, hiddenLine_, continuous_, zoomLabel_}) l->setPalette(pal);
+    for (QLabel* l : {scaleText, hiddenLine_, continuous_, zoomLabel_, updating_}) l->setPalette(pal);
 }
 
-void BatchView::refresh(std::shared_ptr<const std::optional<Batch>> batch) {
+void BatchView::refresh(std::shared_ptr<const std::optional<Batch>> batch, bool updating) {
     batch_ = std::move(batch);
+    updating_->setVisible(updating);
     relayout();
 }
 
@@ -264,13 +280,21 @@ void BatchView::relayout() {
                                  .arg(n == 1 ? QString() : QStringLiteral("s")));
         continuous_->show();
         tabs_->hide();
+        jump_->hide();
     } else {
-        tabs_->setPages(QStringLiteral("%1 \u00b7 %2 page%3")
-                            .arg(format)
-                            .arg(geo_.pages)
-                            .arg(geo_.pages == 1 ? QString() : QStringLiteral("s")),
-                        geo_.page, geo_.pages);
-        tabs_->show();
+        const QString caption = QStringLiteral("%1 \u00b7 %2 page%3")
+                                    .arg(format)
+                                    .arg(geo_.pages)
+                                    .arg(geo_.pages == 1 ? QString() : QStringLiteral("s"));
+        // A tab per page holds a few dozen pages; a long run gets the page number and a slider.
+        const bool many = geo_.pages > PageJump::kMaxTabbedPages;
+        if (many) {
+            jump_->setPages(caption, geo_.page, geo_.pages);
+        } else {
+            tabs_->setPages(caption, geo_.page, geo_.pages);
+        }
+        tabs_->setVisible(!many);
+        jump_->setVisible(many);
         continuous_->hide();
     }
 }

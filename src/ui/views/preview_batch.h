@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace kavelo::ui {
 class BatchPageView;
+class PageJump;
 class PageTabs;
 class RulerStrip;
 class SheetScroll;
@@ -74,13 +75,17 @@ class BatchView : public QWidget {
     Q_OBJECT
 public:
     explicit BatchView(StoreBridge& bridge, QWidget* parent = nullptr);
-    // Redraws from the workspace; `batch` is present and not empty.
-    void refresh(std::shared_ptr<const std::optional<Batch>> batch);
+    // Redraws from the workspace; `batch` is present and not empty. `updating`: a newer run is being
+    // built, and this one stays in sight until it arrives.
+    void refresh(std::shared_ptr<const std::optional<Batch>> batch, bool updating = false);
 
     double shownZoom() const { return zoom_; }
     const BatchGeometry& geometry() const { return geo_; }
     BatchSheet* sheet() const { return sheet_; }
     PageTabs* pageTabs() const { return tabs_; }
+    // The browser of a run with more pages than tabs can show.
+    PageJump* pageJump() const { return jump_; }
+    QLabel* updatingLine() const { return updating_; }
     QLabel* hiddenLine() const { return hiddenLine_; }
     QLabel* zoomLabel() const { return zoomLabel_; }
 
@@ -112,7 +117,9 @@ private:
     RulerStrip* scaleRuler_;
     QLabel* hiddenLine_;
     PageTabs* tabs_;
+    PageJump* jump_;
     QLabel* continuous_;
+    QLabel* updating_;
 };
 
 }  // namespace kavelo::ui::preview

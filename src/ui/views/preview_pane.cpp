@@ -130,6 +130,7 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     message_ = new QLabel(stack_);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);  // a refused list's reason quotes its file's path and rows
     message_->setMargin(24);
     message_->setAccessibleName(QStringLiteral("Preview message"));
     setTextLook(message_, 15, secondaryColour());
@@ -238,6 +239,7 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     };
     connect(&bridge_, &StoreBridge::settingsChanged, this, changed);
     connect(&bridge_, &StoreBridge::derivedChanged, this, changed);
+    connect(&bridge_, &StoreBridge::runPendingChanged, this, later);
     connect(&bridge_, &StoreBridge::batchPageChanged, this, later);
     connect(&bridge_, &StoreBridge::batchZoomChanged, this, later);
     refresh();
@@ -455,12 +457,22 @@ void PreviewPane::layoutPaper() {
 }
 
 void PreviewPane::showBatch() {
-    auto batch = bridge_.workspace().batch.get();
+    const Workspace& ws = bridge_.workspace();
+    auto batch = ws.batch.get();
+    // A large run is built on the bridge's worker: the last run stays in sight meanwhile.
+    const bool pending = ws.runPending();
     if (!*batch || (*batch)->items.empty()) {
-        showMessage(QStringLiteral("Set a valid data source and count"));
+        if (pending) {
+            showMessage(QStringLiteral("Updating\u2026"));
+            return;
+        }
+        // The readout's own reason (a refused list: its count of problems and the first of them).
+        const auto readout = ws.readout.get();
+        showMessage(readout->warnings.empty() ? QStringLiteral("Set a valid data source and count")
+                                              : QString::fromStdString(readout->warnings.front()));
         return;
     }
-    batch_->refresh(std::move(batch));
+    batch_->refresh(std::move(batch), pending);
     stack_->setCurrentWidget(batch_);
 }
 

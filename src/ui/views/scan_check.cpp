@@ -124,12 +124,14 @@ void checkRun(const AppSettings& s, const LabelSpec& label, const LogoFile& logo
         const std::string prefix = "Item " + std::to_string(i + 1);
         if (s.labelOn) {
             const std::string serial = item.serial();
-            const LabelSpec arranged = LabelExport::arrange(s, label, serial);
+            // A listed row that gives its own GTIN, SSCC or AIs prints its own texts and symbols.
+            const AppSettings own = itemSettings(s, item);
+            const LabelSpec arranged = LabelExport::arrange(own, label, serial);
             const bool oneDGs1 = batch->oneDConfig && batch->oneDConfig->gs1ElementString;
-            const std::vector<Target> targets = labelTargets(s, arranged, item.twoDPayload.value_or(""),
+            const std::vector<Target> targets = labelTargets(own, arranged, item.twoDPayload.value_or(""),
                                                              item.oneDPayload.value_or(""), oneDGs1, prefix);
             if (targets.empty()) continue;
-            judge(LabelExport::renderImage(s, label, logo.image, serial), targets, out);
+            judge(LabelExport::renderImage(own, label, logo.image, serial), targets, out);
             continue;
         }
         // Cells: each symbol at the run's size, as the batch sheet prints it.
@@ -247,7 +249,9 @@ void ScanCheck::start() {
     const std::shared_ptr<const LabelSpec> label = bridge_.workspace().labelSpec.snapshot();
     // The store's own run: a snapshot that stays valid on the worker, so 2000 items are not built twice.
     std::shared_ptr<const std::optional<Batch>> batch;
-    if (isSerialized(settings->mode)) batch = bridge_.workspace().batch.get();
+    // While a large run is being built the store holds the last one, made for other settings: the
+    // worker then builds the run of this record itself.
+    if (isSerialized(settings->mode) && !bridge_.workspace().runPending()) batch = bridge_.workspace().batch.get();
     pool_.start([this, generation, settings, label, batch] {
         auto verdict = std::make_shared<ScanVerdict>(run(*settings, *label, batch.get()));
         QMetaObject::invokeMethod(

@@ -279,6 +279,7 @@ SizeReadout::SizeReadout(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     scan_ = new ScanCheck(bridge_, this);
     connect(scan_, &ScanCheck::verdictChanged, this, &SizeReadout::showScan);
     connect(&bridge_, &StoreBridge::derivedChanged, this, &SizeReadout::refresh);
+    connect(&bridge_, &StoreBridge::runPendingChanged, this, &SizeReadout::refresh);
     connect(&bridge_, &StoreBridge::labelSpecChanged, this, &SizeReadout::refresh);
     connect(&bridge_, &StoreBridge::themeModeChanged, this, &SizeReadout::applyColours);
     refresh();
@@ -286,13 +287,18 @@ SizeReadout::SizeReadout(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
 
 void SizeReadout::refresh() {
     const auto readout = bridge_.workspace().readout.get();
-    if (readout == shown_) return;  // several signals of one change: the readout is computed once
+    // A large run is built on the bridge's worker: until it arrives the figures are the last run's.
+    const bool pending = bridge_.workspace().runPending();
+    // Several signals of one change: the readout is computed once.
+    if (readout == shown_ && pending == shownPending_) return;
     shown_ = readout;
+    shownPending_ = pending;
     const Readout& r = *readout;
     setFitted(mm_, QString::fromStdString(r.mmLine()));
     setFitted(inchPx_, QString::fromStdString(r.inchPxLine()));
     inchPx_->setVisible(!r.inchPxLine().empty());
-    setFitted(description_, QString::fromStdString(r.description));
+    setFitted(description_,
+              QString::fromStdString(r.description) + (pending ? QStringLiteral("\nUpdating\u2026") : QString()));
     const auto bytes = r.byteLine();
     bytes_->setVisible(bytes.has_value());
     bytes_->setText(bytes ? QString::fromStdString(*bytes) : QString());

@@ -50,6 +50,7 @@ private:
     StoreBridge& bridge_;
     ScanCheck* scan_;
     std::shared_ptr<const Readout> shown_;
+    bool shownPending_ = false;
 
     QLabel* caption_;
     QLabel* mm_;
