@@ -1,8 +1,12 @@
 // kavelo-cli: the headless front end. People script against it, so its output and exit codes are a
 // stable interface: 0 success, 1 nothing to produce, 2 bad usage or an unreadable project.
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -383,6 +387,40 @@ void prepareGuiApplication() {
     });
 }
 
+// Long work tells a person at a terminal how far it is, on one line of standard error that it rewrites,
+// once it has taken half a second; a script reading standard error gets nothing of it.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(std::string what) : what_(std::move(what)), shown_(std::make_shared<bool>(false)) {}
+    ~TerminalProgress() { endLine(); }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    Progress progress() const {
+        if (!::isatty(STDERR_FILENO)) return {};
+        const auto start = std::chrono::steady_clock::now();
+        auto last = std::make_shared<std::chrono::steady_clock::time_point>(start);
+        return Progress{[what = what_, shown = shown_, start, last](long long done, long long total) {
+                            const auto now = std::chrono::steady_clock::now();
+                            if (now - start < std::chrono::milliseconds(500)) return;
+                            if (*shown && done < total && now - *last < std::chrono::milliseconds(200)) return;
+                            *last = now;
+                            *shown = true;
+                            std::cerr << "\r" << what << ": page " << done << " of " << total << std::flush;
+                        },
+                        {}};
+    }
+    // Ends the progress line, so what is printed next starts on a line of its own.
+    void endLine() {
+        if (*shown_) std::cerr << "\n" << std::flush;
+        *shown_ = false;
+    }
+
+private:
+    std::string what_;
+    std::shared_ptr<bool> shown_;
+};
+
 int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
     if (refusedList(ws)) return 1;
     prepareGuiApplication();
@@ -396,12 +434,15 @@ int runExport(const Workspace& ws, const Args& args, int argc, char** argv) {
     else if (args.exportKind == "zpl")
         plan = ZplWriter::exportZpl(ws.settings(), label, ZplOptions{args.zplImages});
     else
-        plan = ExportActions::exportPdf(ws.settings(), *ws.singleSize.get(), label);
+        plan = ExportActions::exportPdf(ws.settings(), *ws.singleSize.get(), label, true);
     if (!plan.produced() || !plan.file) {
         std::cerr << (plan.reason.empty() ? "Nothing to export" : plan.reason) << "\n";
         return 1;
     }
-    if (auto failure = saveExport(plan.file->bytes, *args.out)) {
+    TerminalProgress progress("Writing " + *args.out);
+    const auto failure = saveExport(*plan.file, *args.out, progress.progress());
+    progress.endLine();
+    if (failure) {
         std::cerr << *failure << "\n";
         return 1;
     }

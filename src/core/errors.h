@@ -60,4 +60,10 @@ public:
     using Error::Error;
 };
 
+// Long work stopped because the person asked it to: whatever it was writing is left as it was before.
+class Cancelled : public Error {
+public:
+    Cancelled() : Error("Cancelled; nothing was written.") {}
+};
+
 }  // namespace kavelo

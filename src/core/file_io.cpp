@@ -174,6 +174,10 @@ Result<std::string> readFileLimited(const std::string& path, std::size_t maxByte
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {
+    writeFileAtomically(path, [bytes](const ByteSink& sink) { sink(bytes); });
+}
+
+void writeFileAtomically(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
     namespace fs = std::filesystem;
     auto failure = [&path](const std::string& why) {
         std::string message = "Could not write ";
@@ -204,8 +208,17 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     removeStaleTemps(dir, prefix);
 
     // The whole content, with the permissions of the file replaced, flushed to disk; 0 or an errno.
+    struct WriteFailed {
+        int err;
+    };
     auto fill = [&](int fd) -> int {
-        if (!writeAll(fd, bytes)) return errno;
+        try {
+            produce([fd](std::string_view chunk) {
+                if (!writeAll(fd, chunk)) throw WriteFailed{errno};
+            });
+        } catch (const WriteFailed& failed) {
+            return failed.err;
+        }
         if (replacing) ::fchmod(fd, existing.st_mode & 07777);
         return ::fsync(fd) == 0 ? 0 : errno;
     };
@@ -232,7 +245,15 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
         }
         if (fd < 0) throw failure(errnoText(errno));
         Fd file(fd);
-        if (const int err = fill(file.get())) {
+        int err = 0;
+        try {
+            err = fill(file.get());
+        } catch (...) {
+            file.close();
+            ::unlink(tmp.c_str());
+            throw;
+        }
+        if (err) {
             file.close();
             throw unlinkAndFail(tmp, err);
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@ namespace kavelo {
 // removed. Throws FileError with a plain reason ("Could not write PATH: …"); no temporary file is
 // left behind then.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Where a writer puts its bytes, piece by piece.
+using ByteSink = std::function<void(std::string_view)>;
+
+// The same for content too large to hold at once: `produce` hands its bytes to the sink as it makes
+// them. Whatever `produce` throws (a cancelled export, data it cannot write) leaves the target as it was
+// and no temporary file behind, and is thrown on unchanged. `produce` must give the same bytes when
+// called again: it is, once, where the system cannot name an unnamed temporary file.
+void writeFileAtomically(const std::string& path, const std::function<void(const ByteSink&)>& produce);
 
 // Reads a regular file whole, refusing anything larger than maxBytes (even a file that grows while
 // it is read) and anything that is not a regular file (a FIFO given by mistake cannot stall it).

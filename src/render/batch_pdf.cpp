@@ -4,6 +4,8 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "core/errors.h"
@@ -344,6 +346,13 @@ QSizeF BatchPdf::pageSizeMm(const Batch& batch, int page) {
 }
 
 std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional<std::string>& logoBytes) {
+    std::string bytes;
+    write(batch, rulers, logoBytes, [&bytes](std::string_view chunk) { bytes.append(chunk); });
+    return bytes;
+}
+
+void BatchPdf::write(const Batch& batch, bool rulers, const std::optional<std::string>& logoBytes, const ByteSink& sink,
+                     const Progress& progress) {
     if (batch.items.empty()) throw FormatError("The run has no items to print.");
     // The run's symbols are checked first: their reasons come before the logo's.
     if (batch.twoDConfig && batch.twoDSize) (void)RunSymbol::of(*batch.twoDConfig, *batch.twoDSize);
@@ -351,14 +360,27 @@ std::string BatchPdf::build(const Batch& batch, bool rulers, const std::optional
     QImage logo;
     if (logoBytes && batch.twoDConfig && batch.twoDSize && batch.twoDConfig->logoSideMm > 0)
         logo = decodeLogo(*logoBytes);
-    const RunPages pages(batch, 0, std::max(batch.flow().pageCount, 1) - 1);
-    PdfDocument doc(pages.pageSizePt(0));
+    // A page at a time: a run of any length holds only one page's symbols. An item that cannot be printed
+    // stops the document where it is, and the caller drops what was written.
+    // Each page is encoded and measured on a second thread while the page before is drawn: the two
+    // take about as long, and share nothing.
+    const int pageCount = std::max(batch.flow().pageCount, 1);
+    const auto prepare = [&batch](int page) { return std::make_unique<RunPages>(batch, page, page); };
+    std::unique_ptr<RunPages> pages = prepare(0);
+    std::future<std::unique_ptr<RunPages>> next;
+    if (pageCount > 1) next = std::async(std::launch::async, prepare, 1);
+    PdfDocument doc(pages->pageSizePt(0), sink);
     RulerCache cache;
-    for (int page = 0; page <= pages.lastPage(); ++page) {
-        if (page > 0) doc.newPage(pages.pageSizePt(page));
-        pages.paint(doc.painter(), page, rulers, logo, cache);
+    for (int page = 0; page < pageCount; ++page) {
+        if (page > 0) {
+            pages = next.get();
+            if (page + 1 < pageCount) next = std::async(std::launch::async, prepare, page + 1);
+            doc.newPage(pages->pageSizePt(page));
+        }
+        pages->paint(doc.painter(), page, rulers, logo, cache);
+        progress.step(page + 1, pageCount);
     }
-    return doc.finish();
+    doc.finish();
 }
 
 void BatchPdf::paintPage(QPainter& painter, const Batch& batch, int page, bool rulers, const QImage& logo) {

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "core/file_io.h"
 #include "core/model/batch.h"
 #include "core/model/caption.h"
+#include "core/progress.h"
 #include "core/symbols/barcode_factory.h"
 #include "render/pdf_ruler.h"
 
@@ -22,6 +24,11 @@ struct BatchPdf {
     // cannot be decoded.
     static std::string build(const Batch& batch, bool rulers,
                              const std::optional<std::string>& logoBytes = std::nullopt);
+    // The same document handed to `sink` page by page as it is drawn, so that a run of any length holds
+    // only one page at a time. `progress` hears of each page and may cancel between pages (Cancelled).
+    // On any failure what was handed on is incomplete and must be dropped.
+    static void write(const Batch& batch, bool rulers, const std::optional<std::string>& logoBytes,
+                      const ByteSink& sink, const Progress& progress = {});
 
     // Paints page `page` (counted from 0) of the run exactly as the PDF prints it: its cells, and its
     // rulers when asked, onto a painter whose user unit is one point with the page's top-left corner at

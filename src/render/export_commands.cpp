@@ -174,8 +174,8 @@ ExportPlan ExportActions::exportSvg(const AppSettings& settings) {
 }
 
 ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::optional<SizeResult>& size,
-                                    const LabelSpec* label) {
-    if (isSerialized(settings.mode)) return exportBatchPdf(settings, label);
+                                    const LabelSpec* label, bool streamed) {
+    if (isSerialized(settings.mode)) return exportBatchPdf(settings, label, streamed);
 
     if ((settings.labelOn && label) || settings.mode == AppMode::combo) {
         // One page at the label's print size: the designed label, or the combined 1D + 2D label.
@@ -200,7 +200,7 @@ ExportPlan ExportActions::exportPdf(const AppSettings& settings, const std::opti
     });
 }
 
-ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const LabelSpec* label) {
+ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const LabelSpec* label, bool streamed) {
     if (!isSerialized(settings.mode))
         return ExportPlan::nothing("Batch sheets are made in the serialized and sheet-of-copies modes.");
     if (use2D(settings.mode))
@@ -208,7 +208,8 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
     if (use1D(settings.mode))
         if (auto carry = settings.data.carryError(settings.oneDSymbology)) return ExportPlan::nothing(*carry);
     return producing([&] {
-        const std::optional<Batch> batch = buildBatchFor(settings);
+        std::optional<Batch> built = buildBatchFor(settings);
+        const std::optional<Batch>& batch = built;
         if (!batch) {
             // An item that cannot be minted refuses the whole run, with the readout's own reason.
             if (auto problem = runProblem(settings)) return ExportPlan::failed(*problem);
@@ -219,9 +220,19 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
         LogoFile logo;
         if (settings.logoSideMm > 0 && use2D(settings.mode)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
-        std::string pdf = settings.labelOn && label ? LabelExport::sheetPdf(settings, *label, *batch, logo.bytes)
-                                                    : BatchPdf::build(*batch, settings.rulersInExports, logo.bytes);
-        return ExportPlan::of({std::move(pdf), "batch.pdf", kPdfType, {"pdf"}});
+        // The writer owns what it draws from, so the workspace may change while a long run is written.
+        auto run = std::make_shared<const Batch>(std::move(*built));
+        auto spec = settings.labelOn && label ? std::make_shared<const LabelSpec>(*label) : nullptr;
+        auto writer = [settings, spec, run, logoBytes = logo.bytes](const ByteSink& sink, const Progress& progress) {
+            if (spec)
+                LabelExport::writeSheetPdf(settings, *spec, *run, logoBytes, sink, progress);
+            else
+                BatchPdf::write(*run, settings.rulersInExports, logoBytes, sink, progress);
+        };
+        if (streamed) return ExportPlan::of({{}, "batch.pdf", kPdfType, {"pdf"}, writer});
+        std::string pdf;
+        writer([&pdf](std::string_view chunk) { pdf.append(chunk); }, Progress{});
+        return ExportPlan::of({std::move(pdf), "batch.pdf", kPdfType, {"pdf"}, {}});
     });
 }
 
@@ -256,6 +267,20 @@ LabelCaption singleSymbolCaption(const EncodeConfig& config) {
     const std::string line = humanReadableLine(config.symbology, symbol.humanReadable);
     if (!line.empty() && inkOf(line, config.symbology) == inkOf(config.data, config.symbology)) return {};
     return caption;
+}
+
+std::optional<std::string> saveExport(const ExportFile& file, const std::string& path, const Progress& progress) {
+    if (!file.stream) return saveExport(file.bytes, path);
+    try {
+        writeFileAtomically(path, [&](const ByteSink& sink) { file.stream(sink, progress); });
+        return std::nullopt;
+    } catch (const FileError& e) {
+        return std::string(e.what());
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const Error& e) {
+        return std::string(e.what());
+    }
 }
 
 std::optional<std::string> saveExport(const std::string& bytes, const std::string& path) {

@@ -1,13 +1,16 @@
 #pragma once
 #include <QImage>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/model/app_settings.h"
 #include "core/model/caption.h"
 #include "core/model/label_spec.h"
 #include "core/model/size_result.h"
+#include "core/progress.h"
 #include "core/sizing/raster_budget.h"
 
 namespace kavelo {
@@ -22,10 +25,14 @@ enum class ExportOutcome {
 
 // A file ready to be saved: the bytes and what the save dialog offers.
 struct ExportFile {
+    // Empty when the file is streamed.
     std::string bytes;
     std::string suggestedName;            // "code.png", "label.pdf", …
     std::string typeLabel;                // "PNG image", "SVG image", "PDF document"
     std::vector<std::string> extensions;  // without the dot
+    // A file too large to hold (a long run's PDF) writes itself to the sink piece by piece instead;
+    // everything that can refuse the export up front has been checked before this is set.
+    std::function<void(const ByteSink&, const Progress&)> stream = {};
 };
 
 struct ExportPlan {
@@ -69,12 +76,14 @@ struct ExportActions {
     // Serialized modes: the batch sheets. Label designer on with a spec: "label.pdf", one page of the
     // designed label. Combined 1D + 2D mode: "label.pdf", one page of the combined label at its print
     // size. Otherwise the single symbol at its physical size, "code.pdf".
+    // With `streamed`, a run's PDF comes as ExportFile::stream rather than bytes.
     static ExportPlan exportPdf(const AppSettings& settings, const std::optional<SizeResult>& size,
-                                const LabelSpec* label = nullptr);
+                                const LabelSpec* label = nullptr, bool streamed = false);
 
     // "batch.pdf": the serialized run as cells (BatchPdf) or, with the label designer on and a spec
     // given, as label sheets.
-    static ExportPlan exportBatchPdf(const AppSettings& settings, const LabelSpec* label = nullptr);
+    static ExportPlan exportBatchPdf(const AppSettings& settings, const LabelSpec* label = nullptr,
+                                     bool streamed = false);
 };
 
 // The caption an export prints under a single symbol: its data, except under a linear symbol whose own
@@ -100,5 +109,8 @@ struct LogoFile {
 // Writes the bytes to the path atomically (a temporary file beside it, then a rename): the file is
 // either replaced whole or left as it was. The reason when it could not be written, else none.
 std::optional<std::string> saveExport(const std::string& bytes, const std::string& path);
+// The same for an export's file, held or streamed. A streamed file hears `progress`; a cancel throws
+// Cancelled, with the file at `path` left as it was and nothing else written.
+std::optional<std::string> saveExport(const ExportFile& file, const std::string& path, const Progress& progress = {});
 
 }  // namespace kavelo

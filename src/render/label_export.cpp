@@ -3,6 +3,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <vector>
 
 #include "core/compose/batch_build.h"
@@ -121,6 +122,14 @@ std::string LabelExport::singlePdf(const QImage& image, double dpi) {
 
 std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& spec, const Batch& batch,
                                   const std::optional<std::string>& logoBytes) {
+    std::string bytes;
+    writeSheetPdf(settings, spec, batch, logoBytes, [&bytes](std::string_view chunk) { bytes.append(chunk); });
+    return bytes;
+}
+
+void LabelExport::writeSheetPdf(const AppSettings& settings, const LabelSpec& spec, const Batch& batch,
+                                const std::optional<std::string>& logoBytes, const ByteSink& sink,
+                                const Progress& progress) {
     if (batch.items.empty()) throw FormatError("The run has no items to print.");
     requireDrawableSize(spec);
     // Every item prints at the run's symbol size (its longest payload), so the layout is arranged
@@ -166,16 +175,17 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
         std::optional<Symbol> twoD, oneD;
         std::string hri;
     };
-    std::vector<Item> items;
-    items.reserve(n);
-    for (const BatchItem& item : batch.items) {
+    // Items are encoded a page at a time, so a run of any length holds one page's symbols. An item that
+    // cannot be encoded stops the document where it is, and the caller drops what was written.
+    const auto encode = [&](const BatchItem& item) {
         Item it;
         const std::string serial = item.serial();
         if (two && item.twoDPayload) it.twoD = two->encode(*item.twoDPayload, serial);
         if (one && item.oneDPayload) it.oneD = one->encode(*item.oneDPayload, serial);
         if (a.hriOn && a.el.contains("hri")) it.hri = labelTextsFor(itemSettings(settings, item), a, serial).hri;
-        items.push_back(std::move(it));
-    }
+        return it;
+    };
+    const int pageCount = std::max(flow.position(n - 1).page + 1, 1);
 
     // A roll's last page is only as long as its rows; the rulers follow each page's content.
     const auto pagePt = [&](int p) { return QSizeF(mmToPt(flow.pageWidthMm), mmToPt(flow.pageHeightMmOf(p))); };
@@ -196,21 +206,40 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
     const QString title = QString::fromStdString(a.title);
     const bool drawTitle = a.titleOn && !a.title.empty() && rt;
 
-    PdfDocument doc(pagePt(0));
+    PdfDocument doc(pagePt(0), sink);
     QPainter& painter = doc.painter();
     const auto rect = [](double x, double y, const ElRect& r) {
         return QRectF(mmToPt(x + r.x), mmToPt(y + r.y), mmToPt(r.w), mmToPt(r.h));
     };
+    // Each page's items are encoded on a second thread while the page before is drawn: encoding is as
+    // much of the work as drawing, and the two share nothing.
+    const auto encodePage = [&](std::size_t first) {
+        std::vector<Item> out;
+        const int onPage = flow.position(first).page;
+        for (std::size_t j = first; j < n && flow.position(j).page == onPage; ++j)
+            out.push_back(encode(batch.items[j]));
+        return out;
+    };
+    std::future<std::vector<Item>> next = std::async(std::launch::async, encodePage, std::size_t{0});
     int page = 0;
+    std::vector<Item> pageItems;
+    std::size_t pageFirst = 0;  // the item pageItems starts with
     for (std::size_t i = 0; i < n; ++i) {
-        const Item& it = items[i];
         const FlowPosition slot = flow.position(i);
         if (slot.page != page) {
             if (ruler) drawRulers(painter, *ruler, contentMm);
+            progress.step(page + 1, pageCount);
             page = slot.page;
             doc.newPage(pagePt(page));
             startPage(page);
         }
+        if (i == 0 || i >= pageFirst + pageItems.size()) {
+            pageItems = next.get();
+            pageFirst = i;
+            if (const std::size_t after = i + pageItems.size(); after < n)
+                next = std::async(std::launch::async, encodePage, after);
+        }
+        const Item& it = pageItems[i - pageFirst];
         const double x = slot.xMm;
         const double y = slot.yMm;
         const QRectF box(mmToPt(x), mmToPt(y), mmToPt(a.wMm), mmToPt(a.hMm));
@@ -243,7 +272,8 @@ std::string LabelExport::sheetPdf(const AppSettings& settings, const LabelSpec& 
         }
     }
     if (ruler) drawRulers(painter, *ruler, contentMm);
-    return doc.finish();
+    doc.finish();
+    progress.step(pageCount, pageCount);
 }
 
 }  // namespace kavelo

@@ -3,9 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "core/file_io.h"
 #include "core/model/app_settings.h"
 #include "core/model/batch.h"
 #include "core/model/label_spec.h"
+#include "core/progress.h"
 #include "core/sizing/raster_budget.h"
 
 namespace kavelo {
@@ -32,6 +34,12 @@ struct LabelExport {
     // does not fit the page, an item cannot be encoded or the logo bytes cannot be decoded.
     static std::string sheetPdf(const AppSettings& settings, const LabelSpec& spec, const Batch& batch,
                                 const std::optional<std::string>& logoBytes = std::nullopt);
+    // The same document handed to `sink` page by page as it is drawn (one page's symbols held at a
+    // time); `progress` hears of each page and may cancel between pages (Cancelled). On any failure what
+    // was handed on is incomplete and must be dropped.
+    static void writeSheetPdf(const AppSettings& settings, const LabelSpec& spec, const Batch& batch,
+                              const std::optional<std::string>& logoBytes, const ByteSink& sink,
+                              const Progress& progress = {});
 };
 
 }  // namespace kavelo

@@ -1,5 +1,4 @@
 #pragma once
-#include <QBuffer>
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/symbols/layout.h"
 
 namespace kavelo {
@@ -21,11 +21,17 @@ inline double mmToPt(double mm) {
     return mm * kPointsPerMm;
 }
 
-// A PDF document written to memory. One user unit is one point, pages have exactly the size asked for
-// and no margins, and images are embedded losslessly: a JPEG-blurred barcode image is a broken barcode.
+class PdfSinkDevice;
+
+// A PDF document, written to memory or, page by page as it is drawn, to a sink. One user unit is one
+// point, pages have exactly the size asked for and no margins, and images are embedded losslessly: a
+// JPEG-blurred barcode image is a broken barcode.
 class PdfDocument {
 public:
     explicit PdfDocument(QSizeF firstPagePt, const QString& title = QString());
+    // Streams the document into `sink` (which must outlive it) instead of memory; finish() returns
+    // nothing then. Whatever the sink throws is thrown again by the next newPage or finish.
+    PdfDocument(QSizeF firstPagePt, const ByteSink& sink, const QString& title = QString());
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -34,15 +40,16 @@ public:
     QPaintDevice* device() { return writer_.get(); }
     // Starts the next page, which may have another size.
     void newPage(QSizeF pagePt);
-    // Ends the document and returns its bytes; Error when the writer did not produce one.
+    // Ends the document and returns its bytes (none when streamed); Error when the writer did not
+    // produce one.
     std::string finish();
 
 private:
-    QByteArray bytes_;
-    QBuffer buffer_;
-    std::vector<QSizeF> pages_;
+    std::string collected_;
+    std::unique_ptr<PdfSinkDevice> device_;
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
+    bool streamed_ = false;
 };
 
 // The text face with the metrics of the PDF standard font Helvetica (Courier: kPdfMonoFamily).

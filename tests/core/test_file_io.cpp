@@ -91,6 +91,34 @@ TEST(FileIo, SavesAndOverwritesLeavingOnlyTheTarget) {
     EXPECT_EQ(dirEntries(dir), (std::vector<std::string>{"design.png", "link.png"}));
 }
 
+// Content written piece by piece lands whole; a writer that stops half way (cancelled, or data it cannot
+// write) leaves the old file as it was and nothing else in the folder.
+TEST(FileIo, StreamedSaveLandsWholeOrNotAtAll) {
+    const std::string dir = test::tempDir();
+    const std::string path = dir + "/run.pdf";
+    writeFileAtomically(path, [](const ByteSink& sink) {
+        for (int i = 0; i < 1000; ++i) sink("page " + std::to_string(i) + "\n");
+    });
+    const std::string whole = test::readFile(path);
+    EXPECT_EQ(whole.substr(0, 7), "page 0\n");
+    EXPECT_EQ(whole.substr(whole.size() - 9), "page 999\n");
+
+    writeFileAtomically(path, "old");
+    EXPECT_THROW(writeFileAtomically(path,
+                                     [](const ByteSink& sink) {
+                                         sink(std::string(1 << 20, 'x'));
+                                         throw Cancelled();
+                                     }),
+                 Cancelled);
+    EXPECT_EQ(test::readFile(path), "old");
+    EXPECT_EQ(dirEntries(dir), std::vector<std::string>{"run.pdf"});
+
+    // A new name stays absent.
+    EXPECT_THROW(writeFileAtomically(dir + "/new.pdf", [](const ByteSink&) { throw FormatError("bad item"); }),
+                 FormatError);
+    EXPECT_EQ(dirEntries(dir), std::vector<std::string>{"run.pdf"});
+}
+
 TEST(FileIo, SaveKilledWhileWritingLeavesNothingBehind) {
     const std::string dir = test::tempDir();
     const std::string path = dir + "/design.png";

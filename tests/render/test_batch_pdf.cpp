@@ -7,6 +7,8 @@
 #include "core/compose/serial_log.h"
 #include "core/sizing/dpi.h"
 #include "render/batch_pdf.h"
+#include "render/export_commands.h"
+#include "render/label_export.h"
 #include "render/raster_renderer.h"
 #include "render/scan_reader.h"
 // clang-format on
@@ -130,6 +132,60 @@ INSTANTIATE_TEST_SUITE_P(Runs, BatchPdfRoundTrip,
                                            RunCase{AppMode::oneDSheet, PageFormat::a4, true, 10, 0},
                                            RunCase{AppMode::oneDSheet, PageFormat::flexo24cm, false, 7, 0}),
                          caseName);
+
+// A run's PDF is written to its file page by page as it is drawn: the streamed file reads back as the
+// run, with the exact page boxes of the document made in memory; the progress counts its pages; a
+// cancel between pages leaves the file that was there and nothing else.
+TEST(BatchPdf, StreamedExportReadsBackAndACancelLeavesTheOldFile) {
+    for (const bool labelSheets : {false, true}) {
+        SCOPED_TRACE(labelSheets ? "label sheets" : "cells");
+        AppSettings s = runSettings(AppMode::twoDSerial, PageFormat::a4, true, 60);
+        s.labelOn = labelSheets;
+        const LabelSpec label;
+        const ExportPlan plan = ExportActions::exportBatchPdf(s, &label, true);
+        ASSERT_TRUE(plan.produced()) << plan.reason;
+        ASSERT_TRUE(plan.file->stream);
+        EXPECT_TRUE(plan.file->bytes.empty());
+
+        const std::string dir = test::tempDir();
+        const std::string path = dir + "/batch.pdf";
+        std::vector<long long> steps;
+        long long pages = 0;
+        const Progress counting{[&](long long done, long long total) {
+                                    steps.push_back(done);
+                                    pages = total;
+                                },
+                                {}};
+        ASSERT_EQ(saveExport(*plan.file, path, counting), std::nullopt);
+        ASSERT_GE(pages, 2);
+        std::vector<long long> want(static_cast<std::size_t>(pages));
+        for (long long i = 0; i < pages; ++i) want[static_cast<std::size_t>(i)] = i + 1;
+        EXPECT_EQ(steps, want);
+
+        const ExportPlan held = ExportActions::exportBatchPdf(s, &label);
+        ASSERT_TRUE(held.produced());
+        const std::string streamed = test::readFile(path);
+        const auto boxes = [](const std::string& pdf) {
+            std::vector<std::string> out;
+            static const std::regex box(R"(/MediaBox \[[^\]]*\])");
+            for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), box); it != std::sregex_iterator(); ++it)
+                out.push_back(it->str());
+            return out;
+        };
+        EXPECT_EQ(boxes(streamed), boxes(held.file->bytes));
+        EXPECT_EQ(streamed.size(), held.file->bytes.size());
+        std::multiset<std::string> want2;
+        const std::optional<Batch> batch = buildBatchFor(s);
+        for (const BatchItem& item : batch->items) want2.insert(scanned(*item.twoDPayload, "]Q3"));
+        EXPECT_EQ(texts(decodePdf(path), true), want2);
+
+        test::writeFile(path, "the old file");
+        const Progress cancelAtTwo{{}, [&, n = 0]() mutable { return ++n == 2; }};
+        EXPECT_THROW((void)saveExport(*plan.file, path, cancelAtTwo), Cancelled);
+        EXPECT_EQ(test::readFile(path), "the old file");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    }
+}
 
 TEST(BatchPdf, DataMatrixRunKeepsOneSymbolSize) {
     AppSettings s = runSettings(AppMode::twoDSerial, PageFormat::a4, false, 10);
