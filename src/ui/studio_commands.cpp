@@ -252,11 +252,64 @@ bool StudioCommands::finishExport(const ExportPlan& plan, const QString& title) 
     auto path =
         dialogs_.saveFile(window_, title, suggestedName(q(file.suggestedName)), FileTypes{q(file.typeLabel), exts});
     if (!path) return false;
+    if (file.stream) return writeStreamed(file, *path, title);
     if (auto error = kavelo::saveExport(file.bytes, path->toStdString())) {
         emit message(q(*error));
         return false;
     }
     emit message("Saved " + fileName(*path) + " \u00b7 " + sizeText(static_cast<qint64>(file.bytes.size())));
+    return true;
+}
+
+bool StudioCommands::writeStreamed(const ExportFile& file, const QString& path, const QString& title) {
+    // A long run is written on its own thread, the window stays responsive, and the person can cancel
+    // between pages; the file is replaced only when the whole document is written.
+    QProgressDialog progress("Writing " + fileName(path) + "\u2026", "Cancel", 0, 1, window_);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    std::atomic<bool> cancelled{false};
+    connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] { cancelled = true; });
+    const Progress report{
+        [&progress](long long done, long long total) {
+            QMetaObject::invokeMethod(
+                &progress,
+                [&progress, done, total] {
+                    progress.setMaximum(static_cast<int>(total));
+                    progress.setValue(static_cast<int>(done));
+                    progress.setLabelText(QString("Writing page %1 of %2\u2026").arg(done).arg(total));
+                },
+                Qt::QueuedConnection);
+        },
+        [&cancelled] { return cancelled.load(); }};
+    QEventLoop loop;
+    std::optional<std::string> error;
+    bool wasCancelled = false;
+    std::thread worker([&] {
+        try {
+            error = kavelo::saveExport(file, path.toStdString(), report);
+        } catch (const Cancelled&) {
+            wasCancelled = true;
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    // The updates the worker queued refer to the dialog: they go before it does.
+    QCoreApplication::sendPostedEvents(&progress);
+    progress.close();
+    if (wasCancelled) {
+        emit message("Export cancelled; " + fileName(path) + " was not written.");
+        return false;
+    }
+    if (error) {
+        emit message(q(*error));
+        return false;
+    }
+    emit message("Saved " + fileName(path) + " \u00b7 " + sizeText(QFileInfo(path).size()));
     return true;
 }
 
@@ -295,7 +348,10 @@ ExportPlan StudioCommands::currentPdf() const {
 }
 
 bool StudioCommands::exportPdf() {
-    return finishExport(currentPdf(), "Export PDF");
+    const auto settings = bridge_.workspace().appController.snapshot();
+    const auto size = bridge_.workspace().singleSize.get();
+    const auto label = bridge_.workspace().labelSpec.snapshot();
+    return finishExport(ExportActions::exportPdf(*settings, *size, label.get(), true), "Export PDF");
 }
 
 bool StudioCommands::exportZpl() {

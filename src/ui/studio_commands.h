@@ -9,8 +9,9 @@
 class QWidget;
 
 namespace kavelo {
+struct ExportFile;
 struct ExportPlan;
-}
+}  // namespace kavelo
 
 namespace kavelo::ui {
 
@@ -68,6 +69,8 @@ private:
     bool loadProject(const QString& path);
     bool saveTo(const QString& path);
     bool finishExport(const ExportPlan& plan, const QString& title);
+    // A streamed file (a long run's PDF) written with a progress dialog that can cancel it.
+    bool writeStreamed(const ExportFile& file, const QString& path, const QString& title);
     ExportPlan currentPdf() const;
     bool runPrint(bool preview);
 
