@@ -1,8 +1,10 @@
 #include "render/scan_isolated.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,8 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace kavelo {
 
@@ -64,6 +68,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
         limits.onProgress = [fd] {
             if (!writeAll(fd, &kStep, 1)) ::_exit(3);
         };
+        // Every page allocates rasters of the same few sizes: kept by the allocator rather than handed
+        // back and faulted in again, page after page (a third of the time of a run's pages).
+        ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        ::mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
         int argc = 1;
         char name[] = "kavelo-cli";
         char* argv[] = {name, nullptr};
@@ -93,7 +101,8 @@ std::string encodeFileScan(const FileScan& scan) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
-    out << static_cast<qint32>(scan.pagesRead) << static_cast<qint32>(scan.unreadRegions) << scan.problem.has_value();
+    out << static_cast<qint32>(scan.pagesRead) << static_cast<qint32>(scan.unreadRegions)
+        << static_cast<qint32>(scan.pagesReread) << scan.problem.has_value();
     writeString(out, scan.problem.value_or(""));
     out << static_cast<quint32>(scan.symbols.size());
     for (const FoundSymbol& s : scan.symbols) {
@@ -118,11 +127,12 @@ FileScan decodeFileScan(const std::string& text) {
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
     FileScan scan;
-    qint32 pages = 0, unread = 0;
+    qint32 pages = 0, unread = 0, reread = 0;
     bool hasProblem = false;
-    in >> pages >> unread >> hasProblem;
+    in >> pages >> unread >> reread >> hasProblem;
     scan.pagesRead = pages;
     scan.unreadRegions = unread;
+    scan.pagesReread = reread;
     std::string problem = readString(in);
     if (hasProblem) scan.problem = std::move(problem);
     quint32 count = 0;
@@ -155,63 +165,164 @@ FileScan decodeFileScan(const std::string& text) {
     return scan;
 }
 
-FileScan scanFileIsolated(const std::string& path, const ScanLimits& limits, double stepSeconds) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return scanFile(path, limits);
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One child reading its share of a file, and what it has sent so far.
+struct Reader {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string result;
+    bool inResult = false;
+    bool finished = false;  // its pipe has closed
+    Clock::time_point deadline;
+};
+
+// How many children read a file: a PDF's pages are shared between two when the machine has the cores
+// for them (each holds the file and one page at a time); an image or a drawing is one step.
+int readersFor(const std::string& path) {
+    if (std::thread::hardware_concurrency() < 2) return 1;
+    // Opened without waiting and only looked at when regular: a FIFO is refused by the reader itself.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 1;
+    struct stat st {};
+    char head[5] = {};
+    const bool pdf = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, head, sizeof head) == 5 &&
+                     std::memcmp(head, "%PDF-", 5) == 0;
+    ::close(fd);
+    return pdf ? 2 : 1;
+}
+
+// The children's scans as one: symbols in page order, and when one of them stopped on a page, nothing
+// from that page on (as one reader going page by page would have read).
+FileScan merged(std::vector<FileScan> scans) {
+    if (scans.size() == 1) return std::move(scans.front());
+    FileScan out;
+    out.pagesRead = scans.front().pagesRead;
+    for (const FileScan& scan : scans) {
+        out.unreadRegions += scan.unreadRegions;
+        out.pagesReread += scan.pagesReread;
+        if (scan.problem && (!out.problem || scan.pagesRead < out.pagesRead)) out.problem = scan.problem;
+        out.pagesRead = std::min(out.pagesRead, scan.pagesRead);
+    }
+    for (FileScan& scan : scans)
+        for (FoundSymbol& s : scan.symbols)
+            if (s.page <= out.pagesRead || out.pagesRead == 0) out.symbols.push_back(std::move(s));
+    std::stable_sort(out.symbols.begin(), out.symbols.end(),
+                     [](const FoundSymbol& a, const FoundSymbol& b) { return a.page < b.page; });
+    if (!out.problem && out.symbols.empty()) out.problem = kNoSymbolFound;
+    return out;
+}
+
+// Reads the file in `count` children, each taking every count-th page; none when a child cannot be
+// started (those already started are stopped).
+std::optional<FileScan> readInChildren(const std::string& path, const ScanLimits& limits, double stepSeconds,
+                                       int count) {
     // What this process has written but not yet flushed would otherwise be written twice.
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return scanFile(path, limits);
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        runChild(path, limits, fds[1]);
-    }
-    ::close(fds[1]);
-
-    using Clock = std::chrono::steady_clock;
+    std::vector<Reader> readers(static_cast<std::size_t>(count));
+    const auto stopAll = [&readers] {
+        for (Reader& r : readers) {
+            if (r.fd >= 0) ::close(r.fd);
+            r.fd = -1;
+            if (r.pid > 0) {
+                ::kill(r.pid, SIGKILL);
+                int status = 0;
+                while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                r.pid = -1;
+            }
+        }
+    };
     const auto step = std::chrono::milliseconds(static_cast<long long>(std::ceil(stepSeconds * 1000)));
-    auto deadline = Clock::now() + step;
-    std::string result;
-    bool inResult = false, timedOut = false;
+    for (int k = 0; k < count; ++k) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            stopAll();
+            return std::nullopt;
+        }
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            stopAll();
+            return std::nullopt;
+        }
+        if (pid == 0) {
+            ::close(fds[0]);
+            ScanLimits share = limits;
+            share.pageStride = count;
+            share.pageOffset = k;
+            runChild(path, share, fds[1]);
+        }
+        ::close(fds[1]);
+        readers[static_cast<std::size_t>(k)].pid = pid;
+        readers[static_cast<std::size_t>(k)].fd = fds[0];
+        readers[static_cast<std::size_t>(k)].deadline = Clock::now() + step;
+    }
+
+    bool timedOut = false;
     char buf[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        std::vector<pollfd> polled;
+        std::vector<Reader*> whose;
+        auto soonest = Clock::time_point::max();
+        for (Reader& r : readers)
+            if (!r.finished) {
+                polled.push_back(pollfd{r.fd, POLLIN, 0});
+                whose.push_back(&r);
+                soonest = std::min(soonest, r.deadline);
+            }
+        if (polled.empty()) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now()).count();
         if (left <= 0) {
             timedOut = true;
             break;
         }
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
+        const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::min<long long>(left, 1 << 30)));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) continue;  // the deadline is looked at again above
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // the child has finished, or stopped
-        std::size_t from = 0;
-        if (!inResult) {
-            while (from < static_cast<std::size_t>(n) && buf[from] == kStep) {
-                ++from;
-                deadline = Clock::now() + step;
+        if (ready == 0) continue;  // the deadlines are looked at again above
+        for (std::size_t i = 0; i < polled.size(); ++i) {
+            if (polled[i].revents == 0) continue;
+            Reader& r = *whose[i];
+            const ssize_t n = ::read(r.fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {  // the child has finished, or stopped
+                r.finished = true;
+                continue;
             }
-            if (from < static_cast<std::size_t>(n)) {
-                inResult = true;
-                ++from;  // kResult
-                // The report of a large file may take a while to pass through the pipe.
-                deadline = Clock::now() + step;
+            std::size_t from = 0;
+            if (!r.inResult) {
+                while (from < static_cast<std::size_t>(n) && buf[from] == kStep) {
+                    ++from;
+                    r.deadline = Clock::now() + step;
+                }
+                if (from < static_cast<std::size_t>(n)) {
+                    r.inResult = true;
+                    ++from;  // kResult
+                    // The report of a large file may take a while to pass through the pipe.
+                    r.deadline = Clock::now() + step;
+                }
+            }
+            if (r.inResult) {
+                r.result.append(buf + from, static_cast<std::size_t>(n) - from);
+                r.deadline = Clock::now() + step;
             }
         }
-        if (inResult) result.append(buf + from, static_cast<std::size_t>(n) - from);
     }
-    ::close(fds[0]);
-    if (timedOut) ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    std::vector<int> statuses;
+    for (Reader& r : readers) {
+        ::close(r.fd);
+        r.fd = -1;
+        if (timedOut) ::kill(r.pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        r.pid = -1;
+        statuses.push_back(status);
     }
 
     if (timedOut) {
@@ -220,14 +331,29 @@ FileScan scanFileIsolated(const std::string& path, const ScanLimits& limits, dou
                       secondsText(stepSeconds) + " s (--time-limit); it may be damaged";
         return out;
     }
-    if (!inResult || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        FileScan out;
-        out.problem = WIFSIGNALED(status) ? "could not be read: the reader stopped on it (signal " +
-                                                std::to_string(WTERMSIG(status)) + "); it may be damaged"
-                                          : "could not be read: the reader stopped on it; it may be damaged";
-        return out;
+    std::vector<FileScan> scans;
+    for (std::size_t k = 0; k < readers.size(); ++k) {
+        const int status = statuses[k];
+        if (!readers[k].inResult || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            FileScan out;
+            out.problem = WIFSIGNALED(status) ? "could not be read: the reader stopped on it (signal " +
+                                                    std::to_string(WTERMSIG(status)) + "); it may be damaged"
+                                              : "could not be read: the reader stopped on it; it may be damaged";
+            return out;
+        }
+        scans.push_back(decodeFileScan(readers[k].result));
     }
-    return decodeFileScan(result);
+    return merged(std::move(scans));
+}
+
+}  // namespace
+
+FileScan scanFileIsolated(const std::string& path, const ScanLimits& limits, double stepSeconds) {
+    const int count = readersFor(path);
+    if (auto scan = readInChildren(path, limits, stepSeconds, count)) return std::move(*scan);
+    if (count > 1)
+        if (auto scan = readInChildren(path, limits, stepSeconds, 1)) return std::move(*scan);
+    return scanFile(path, limits);
 }
 
 }  // namespace kavelo

@@ -73,6 +73,8 @@ ZXing::ImageView viewOf(const QImage& grey) {
                             static_cast<int>(grey.bytesPerLine()));
 }
 
+// Ink tests read the raster through its row pointers: QImage's own accessors are calls out of line,
+// and a page of many cells is tested millions of times.
 bool rowHasInk(const QImage& grey, int y, int x0, int x1) {
     const uchar* row = grey.constScanLine(y);
     for (int x = x0; x <= x1; ++x)
@@ -80,9 +82,10 @@ bool rowHasInk(const QImage& grey, int y, int x0, int x1) {
     return false;
 }
 
-bool columnHasInk(const QImage& grey, int x, int y0, int y1) {
-    for (int y = y0; y <= y1; ++y)
-        if (grey.constScanLine(y)[x] < 128) return true;
+bool columnHasInk(const uchar* bits, qsizetype stride, int x, int y0, int y1) {
+    const uchar* p = bits + y0 * stride + x;
+    for (int y = y0; y <= y1; ++y, p += stride)
+        if (*p < 128) return true;
     return false;
 }
 
@@ -94,6 +97,8 @@ std::vector<QRect> inkBlocks(const QImage& grey) {
     std::vector<QRect> out;
     const int w = grey.width(), h = grey.height();
     const int gap = std::max(8, w / 200);
+    const uchar* bits = grey.constBits();
+    const qsizetype stride = grey.bytesPerLine();
     for (int y = 0; y < h;) {
         if (!rowHasInk(grey, y, 0, w - 1)) {
             ++y;
@@ -103,14 +108,14 @@ std::vector<QRect> inkBlocks(const QImage& grey) {
         while (y < h && rowHasInk(grey, y, 0, w - 1)) ++y;
         const int bottom = y - 1;
         for (int x = 0; x < w;) {
-            if (!columnHasInk(grey, x, top, bottom)) {
+            if (!columnHasInk(bits, stride, x, top, bottom)) {
                 ++x;
                 continue;
             }
             const int left = x;
             int white = 0;
             while (x < w && white < gap) {
-                white = columnHasInk(grey, x, top, bottom) ? 0 : white + 1;
+                white = columnHasInk(bits, stride, x, top, bottom) ? 0 : white + 1;
                 ++x;
             }
             out.emplace_back(QPoint(left, top), QPoint(x - 1 - white, bottom));
@@ -124,10 +129,11 @@ std::vector<QRect> inkBlocks(const QImage& grey) {
 std::vector<QRect> inkRegions(const QImage& grey, int cell) {
     const int gw = (grey.width() + cell - 1) / cell, gh = (grey.height() + cell - 1) / cell;
     std::vector<std::uint8_t> inked(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh), 0);
-    for (int y = 0; y < grey.height(); ++y) {
+    const int w = grey.width(), h = grey.height();
+    for (int y = 0; y < h; ++y) {
         const uchar* row = grey.constScanLine(y);
         std::uint8_t* cells = inked.data() + static_cast<std::size_t>(y / cell) * static_cast<std::size_t>(gw);
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < w; ++x)
             if (row[x] < 128) cells[x / cell] = 1;
     }
     std::vector<QRect> out;
@@ -167,7 +173,9 @@ std::vector<QRect> inkRegions(const QImage& grey, int cell) {
 bool looksLikeSymbol(const QImage& grey, const QRect& region, int minSide) {
     const int w = region.width(), h = region.height();
     if (std::min(w, h) < minSide) return false;
-    const auto dark = [&grey](int x, int y) { return grey.constScanLine(y)[x] < 128; };
+    const uchar* bits = grey.constBits();
+    const qsizetype stride = grey.bytesPerLine();
+    const auto dark = [bits, stride](int x, int y) { return bits[y * stride + x] < 128; };
     std::int64_t inked = 0, rowEdges = 0, columnEdges = 0;
     for (int y = region.top(); y <= region.bottom(); ++y)
         for (int x = region.left(); x <= region.right(); ++x) {

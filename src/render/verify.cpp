@@ -15,12 +15,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "core/compose/serial_log.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/gs1/ai_table.h"
+#include "core/model/symbology.h"
 #include "core/sizing/dpi.h"
 #include "core/symbols/barcode_factory.h"
 
@@ -124,15 +126,49 @@ void whiteUnder(QImage& image) {
     p.fillRect(image.rect(), Qt::white);
 }
 
-// `scale` is pixels per unit; `mmPerPixel` the size of a pixel in millimetres, 0 when unknown.
-// Takes the raster: the decoder reads a grey copy, and the colour one is let go before it starts.
-void collect(QImage image, int page, double scale, int pad, const std::string& unit, double mmPerPixel,
-             FileScan& into) {
-    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    image = QImage();
-    int unread = 0;
-    std::vector<ScanRead> reads = ScanReader::readAll(grey, kMaxSymbolsPerPage, &unread);
-    into.unreadRegions += unread;
+// A rendered page (premultiplied ARGB) as the grey a scanner sees, on white paper where it is
+// transparent: one pass, where filling and converting cost several times as long as the decoding of a
+// page read at a low resolution. The weights are qGray's.
+QImage greyOnWhite(const QImage& page) {
+    const QImage::Format format = page.format();
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+        format != QImage::Format_RGB32) {
+        QImage copy = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        whiteUnder(copy);
+        return copy.convertToFormat(QImage::Format_Grayscale8);
+    }
+    QImage grey(page.size(), QImage::Format_Grayscale8);
+    if (grey.isNull()) return grey;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = in[x];
+            int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            if (format != QImage::Format_RGB32) {
+                const int a = qAlpha(c), under = 255 - a;
+                if (format == QImage::Format_ARGB32) {  // straight alpha: weighted first
+                    r = (r * a + 127) / 255;
+                    g = (g * a + 127) / 255;
+                    b = (b * a + 127) / 255;
+                }
+                r += under;
+                g += under;
+                b += under;
+            }
+            out[x] = static_cast<uchar>(std::min((r * 11 + g * 16 + b * 5) / 32, 255));
+        }
+    }
+    return grey;
+}
+
+// `scale` is pixels per unit; `mmPerPixel` the size of a pixel in millimetres, 0 when unknown. The
+// symbols found are appended to `into`; their count is returned.
+int collectGrey(const QImage& grey, int page, double scale, int pad, const std::string& unit, double mmPerPixel,
+                FileScan& into, int* unread) {
+    int unreadHere = 0;
+    std::vector<ScanRead> reads = ScanReader::readAll(grey, kMaxSymbolsPerPage, &unreadHere);
+    if (unread) *unread = unreadHere;
     for (ScanRead& read : reads) {
         FoundSymbol s;
         s.mmPerPixel = mmPerPixel;
@@ -145,6 +181,17 @@ void collect(QImage image, int page, double scale, int pad, const std::string& u
         s.ai = gs1Fields(s.read);
         into.symbols.push_back(std::move(s));
     }
+    return static_cast<int>(reads.size());
+}
+
+// Takes the raster: the decoder reads a grey copy, and the colour one is let go before it starts.
+void collect(QImage image, int page, double scale, int pad, const std::string& unit, double mmPerPixel,
+             FileScan& into) {
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    image = QImage();
+    int unread = 0;
+    collectGrey(grey, page, scale, pad, unit, mmPerPixel, into, &unread);
+    into.unreadRegions += unread;
 }
 
 // What one PDF stream may inflate to. The PDF reader inflates a page's content whole before it draws
@@ -242,21 +289,49 @@ void scanPdf(const QByteArray& bytes, const ScanLimits& limits, FileScan& out) {
     // A file of thousands of pages takes minutes a page at a time: past the limit nothing more is read,
     // and the file fails rather than pass on the pages that were.
     const int pages = std::min(doc.pageCount(), std::max(limits.maxPages, 0));
-    for (int i = 0; i < pages; ++i) {
+    const int stride = std::max(limits.pageStride, 1);
+    // Renders page i at `dpi` as grey; a null image when it cannot be rendered.
+    const auto renderGrey = [&doc](int i, QSizeF points, double dpi) {
+        const QImage rendered = doc.render(i, (points * dpi / 72).toSize());
+        return rendered.isNull() ? QImage() : greyOnWhite(rendered);
+    };
+    for (int i = std::max(limits.pageOffset, 0); i < pages; i += stride) {
         const QSizeF points = doc.pagePointSize(i);
         const double pageDpi = pdfReadDpi(points, limits.pdfDpi, limits.maxPixels);
-        const QSize size((points * pageDpi / 72).toSize());
-        QImage rendered = doc.render(i, size);
-        if (rendered.isNull()) {
+        const int wanted = static_cast<std::size_t>(i) < limits.symbolsPerPage.size()
+                               ? limits.symbolsPerPage[static_cast<std::size_t>(i)]
+                               : -1;
+        // The quick read stands only when it is complete: the symbols the page must hold, and nothing
+        // left that looks like a symbol. Otherwise the page is read as before, and only that read counts.
+        const double quickDpi = pageDpi / 2;
+        if (i > 0 && wanted > 0 && quickDpi >= kQuickDpiFloor) {
+            const QImage grey = renderGrey(i, points, quickDpi);
+            if (!grey.isNull()) {
+                FileScan quick;
+                int unread = 0;
+                const int found = collectGrey(grey, i + 1, quickDpi / 25.4, 0, "mm", 25.4 / quickDpi, quick, &unread);
+                if (found >= wanted && unread == 0) {
+                    for (FoundSymbol& s : quick.symbols) out.symbols.push_back(std::move(s));
+                    out.pagesRead = i + 1;
+                    if (limits.onProgress) limits.onProgress();
+                    continue;
+                }
+                ++out.pagesReread;
+            }
+        }
+        const QImage grey = renderGrey(i, points, pageDpi);
+        if (grey.isNull()) {
             out.problem = "page " + std::to_string(i + 1) + " could not be rendered";
+            out.pagesRead = i;  // the pages before it, whichever reader took them
             return;
         }
-        // Pages render on transparent paper where nothing is drawn.
-        whiteUnder(rendered);
-        collect(std::move(rendered), i + 1, pageDpi / 25.4, 0, "mm", 25.4 / pageDpi, out);
+        int unread = 0;
+        collectGrey(grey, i + 1, pageDpi / 25.4, 0, "mm", 25.4 / pageDpi, out, &unread);
+        out.unreadRegions += unread;
         out.pagesRead = i + 1;
         if (limits.onProgress) limits.onProgress();
     }
+    if (pages > 0 && out.pagesRead < pages) out.pagesRead = pages;  // the last pages fell to another reader
     if (doc.pageCount() > pages)
         out.problem = "the PDF has " + std::to_string(doc.pageCount()) + " pages; only the first " +
                       std::to_string(pages) + " were read (--max-pages " + std::to_string(limits.maxPages) + ")";
@@ -463,6 +538,11 @@ double svgReadScale(QSizeF drawing, int pad, double maxPixels) {
     return std::max(scale, 0.0);
 }
 
+int defaultMaxPages(int runPages) {
+    const long long withMargin = static_cast<long long>(std::max(runPages, 0)) * 11 / 10 + 10;
+    return static_cast<int>(std::clamp<long long>(withMargin, kDefaultMaxPages, std::numeric_limits<int>::max()));
+}
+
 double pdfReadDpi(QSizeF points, double dpi, double maxPixels) {
     const auto pixels = [&](double d) {
         return std::ceil(points.width() * d / 72) * std::ceil(points.height() * d / 72);
@@ -504,7 +584,8 @@ FileScan scanBytes(const std::string& name, const std::string& raw, const ScanLi
     else
         scanImage(bytes, limits.maxPixels, out);
     for (FoundSymbol& s : out.symbols) s.file = name;
-    if (!out.problem && out.symbols.empty()) out.problem = "no symbol found";
+    // A reader of a share of the pages may find none; the shares together say whether the file has any.
+    if (!out.problem && out.symbols.empty() && limits.pageStride <= 1) out.problem = kNoSymbolFound;
     return out;
 }
 
@@ -627,6 +708,181 @@ std::vector<std::string> logMismatches(const std::vector<FoundSymbol>& found, co
         if (missing > 0)
             out.push_back(entry + ": in the serialization log but " +
                           (missing == 1 ? std::string("not found") : "missing " + std::to_string(missing) + " times"));
+    return out;
+}
+
+namespace {
+
+// The records of an RFC 4180 text: fields split at commas, quoted fields holding commas, quotes
+// (doubled) and line breaks; each with the line it starts on. False when a quote is misplaced or left
+// open, with that line in `badLine`.
+bool csvRecords(std::string_view text, std::vector<std::pair<int, std::vector<std::string>>>& out, int& badLine) {
+    int line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const int start = line;
+        std::vector<std::string> fields(1);
+        bool done = false;
+        while (!done) {
+            std::string& field = fields.back();
+            if (i < text.size() && text[i] == '"') {
+                ++i;
+                for (;;) {
+                    if (i >= text.size()) {
+                        badLine = start;
+                        return false;
+                    }
+                    const char c = text[i++];
+                    if (c == '"') {
+                        if (i < text.size() && text[i] == '"') {
+                            field += '"';
+                            ++i;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (c == '\n') ++line;
+                    field += c;
+                }
+                if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+                    badLine = line;
+                    return false;
+                }
+            }
+            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+                if (text[i] == '"') {
+                    badLine = line;
+                    return false;
+                }
+                field += text[i++];
+            }
+            if (i < text.size() && text[i] == ',') {
+                ++i;
+                fields.emplace_back();
+                continue;
+            }
+            if (i < text.size() && text[i] == '\r') ++i;
+            if (i < text.size() && text[i] == '\n') ++i;
+            ++line;
+            done = true;
+        }
+        out.emplace_back(start, std::move(fields));
+    }
+    return true;
+}
+
+// A decoded symbol as a record writes its payload: the data as read, a group separator as "<GS>".
+std::string recordForm(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\x1d')
+            out += "<GS>";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<RunRecord> parseRunRecord(std::string_view text, const std::string& name) {
+    const auto fail = [&name](int line, const std::string& why) {
+        return Failure{ErrorKind::format, name + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + why};
+    };
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::vector<std::pair<int, std::vector<std::string>>> rows;
+    int badLine = 0;
+    if (!csvRecords(text, rows, badLine)) return fail(badLine, "a quote is misplaced or not closed");
+    const std::string shape =
+        "not a record of a run as log --csv writes it (a header item, the AI columns, the "
+        "symbols, page, x_mm, y_mm)";
+    if (rows.empty()) return fail(0, shape);
+    const std::vector<std::string>& header = rows.front().second;
+    const std::size_t n = header.size();
+    if (n < 5 || header[0] != "item" || header[n - 3] != "page" || header[n - 2] != "x_mm" || header[n - 1] != "y_mm")
+        return fail(0, shape);
+    RunRecord record;
+    record.name = name;
+    std::vector<std::size_t> symbolColumns;
+    for (std::size_t k = 1; k + 3 < n; ++k) {
+        if (byName<Symbology>(kSymbologies, header[k])) {
+            symbolColumns.push_back(k);
+            record.symbols.push_back(header[k]);
+        } else if (!allDigits(header[k]) || !symbolColumns.empty()) {
+            return fail(1, "the column " + header[k] + " is neither an AI nor a symbology; " + shape);
+        }
+    }
+    if (symbolColumns.empty()) return fail(1, "no symbol column; " + shape);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const auto& [line, fields] = rows[r];
+        if (fields.size() == 1 && fields.front().empty()) continue;  // an empty line
+        if (fields.size() != n)
+            return fail(line, std::to_string(fields.size()) + " fields; the header has " + std::to_string(n));
+        if (!allDigits(fields[0])) return fail(line, "the item number '" + fields[0] + "' is not a number");
+        for (std::size_t k = 0; k < symbolColumns.size(); ++k)
+            if (!fields[symbolColumns[k]].empty())
+                record.entries.push_back({line, fields[0], k, fields[symbolColumns[k]]});
+    }
+    return record;
+}
+
+std::vector<std::string> recordMismatches(const std::vector<FoundSymbol>& found, const RunRecord& record,
+                                          const std::vector<bool>& gs1, const std::vector<bool>& printed) {
+    const auto flag = [](const std::vector<bool>& v, std::size_t k) { return k < v.size() && v[k]; };
+    // The entries that list each payload of each column, used up in file order.
+    struct Listed {
+        std::vector<std::size_t> entries;
+        std::size_t used = 0;
+    };
+    std::map<std::pair<std::size_t, std::string>, Listed> wanted;
+    for (std::size_t e = 0; e < record.entries.size(); ++e) {
+        const RunRecord::Entry& entry = record.entries[e];
+        if (flag(printed, entry.symbol)) wanted[{entry.symbol, entry.payload}].entries.push_back(e);
+    }
+    std::vector<bool> twoD;
+    for (const std::string& symbol : record.symbols) {
+        const auto s = byName<Symbology>(kSymbologies, symbol);
+        twoD.push_back(s && is2D(*s));
+    }
+    std::vector<bool> seen(record.entries.size(), false);
+    std::vector<std::string> out;
+    for (const FoundSymbol& s : found) {
+        // A reader may report a UPC-A as its EAN-13 form, with a leading zero.
+        std::vector<std::string> forms{recordForm(s.read.text)};
+        if (s.read.text.size() == 13 && s.read.text.front() == '0') forms.push_back(s.read.text.substr(1));
+        bool matched = false, listed = false, plain = false;
+        for (std::size_t k = 0; k < record.symbols.size() && !matched; ++k) {
+            if (!flag(printed, k) || twoD[k] != s.read.twoD) continue;
+            for (const std::string& form : forms) {
+                const auto it = wanted.find({k, form});
+                if (it == wanted.end()) continue;
+                listed = true;
+                // GS1 data is read back as GS1 only: a plain symbol spelling its digits is not it.
+                if (flag(gs1, k) && !s.read.gs1) {
+                    plain = true;
+                    continue;
+                }
+                if (it->second.used < it->second.entries.size()) {
+                    seen[it->second.entries[it->second.used++]] = true;
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (matched) continue;
+        const std::string why =
+            plain    ? " carries the record's payload as plain text (" + s.read.symbologyId + "), not as GS1 data"
+            : listed ? " is printed more often than the record lists it"
+                     : " is not in the record";
+        out.push_back(s.file + " page " + std::to_string(s.page) + " at " + fixed1(s.x) + "," + fixed1(s.y) + " " +
+                      s.unit + ": " + s.read.shown() + why);
+    }
+    for (std::size_t e = 0; e < record.entries.size(); ++e) {
+        const RunRecord::Entry& entry = record.entries[e];
+        if (seen[e] || !flag(printed, entry.symbol)) continue;
+        out.push_back(record.name + ":" + std::to_string(entry.line) + ": item " + entry.item + "'s " +
+                      record.symbols[entry.symbol] + " " + entry.payload + " is in the record but was not found");
+    }
     return out;
 }
 
