@@ -235,6 +235,7 @@ void HomePage::buildMenus() {
     svgMenu_->setObjectName("exportSvg");
     add(file, "Export P&DF\u2026", shortcuts({QKeySequence("Ctrl+Shift+E")}), &StudioCommands::exportPdf);
     add(file, "Export &ZPL\u2026", {}, &StudioCommands::exportZpl);
+    add(file, "Save Lo&g\u2026", {}, &StudioCommands::saveLog)->setObjectName("saveLog");
     file->addSeparator();
     add(file, "Print Previe&w\u2026", {}, &StudioCommands::printPreview);
     add(file, "P&rint\u2026", standard(QKeySequence::Print, {QKeySequence("Ctrl+P")}), &StudioCommands::print);

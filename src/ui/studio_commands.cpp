@@ -24,6 +24,7 @@
 
 #include "core/errors.h"
 #include "core/project/project_io.h"
+#include "core/state/print_record.h"
 #include "render/export_commands.h"
 #include "render/zpl_send.h"
 #include "render/zpl_writer.h"
@@ -358,6 +359,23 @@ bool StudioCommands::exportZpl() {
     const auto settings = bridge_.workspace().appController.snapshot();
     const auto label = bridge_.workspace().labelSpec.snapshot();
     return finishExport(ZplWriter::exportZpl(*settings, label.get()), "Export ZPL");
+}
+
+bool StudioCommands::saveLog() {
+    // A refused run has no record: nothing of it would print.
+    if (isSerialized(bridge_.workspace().settings().mode))
+        if (auto problem = runProblem(bridge_.workspace().settings())) {
+            emit message(q(*problem));
+            return false;
+        }
+    std::string csv;
+    try {
+        csv = printRecordCsv(bridge_.workspace());
+    } catch (const Error& e) {
+        emit message(q(e.what()));
+        return false;
+    }
+    return finishExport(ExportPlan::of({std::move(csv), "log.csv", "CSV file", {"csv"}}), "Save Log");
 }
 
 namespace {

@@ -41,6 +41,9 @@ public:
     bool printPreview();
     // "label.zpl": ZPL II for a thermal label printer, one label per label (ZplWriter).
     bool exportZpl();
+    // "log.csv": the record of what prints, one row per item with its AI values, each symbol's exact
+    // payload and its page and place (printRecordCsv), as serialization systems take it back.
+    bool saveLog();
     // The same ZPL sent as raw data to a label printer the person picks: a print queue of the
     // platform, or a network printer by host and port. A run shows its progress and can be cancelled
     // between labels; the status line says how many labels and bytes went, or why none did.

@@ -1,3 +1,5 @@
+// Export PDF of a long run and the print record.
+//
 // Export PDF of a long run: the file is written on a worker while a progress dialog with Cancel shows;
 // Cancel leaves the file that was there untouched, and a finished export says what it saved.
 #include <gtest/gtest.h>
@@ -105,6 +107,36 @@ TEST(ExportProgress, AFinishedExportReplacesTheFileWhole) {
     EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
     ASSERT_EQ(studio.messages.size(), 1);
     EXPECT_TRUE(studio.messages[0].startsWith("Saved batch.pdf \u00b7 ")) << studio.messages[0].toStdString();
+}
+
+// Save Log… writes the record kavelo-cli log --csv writes: a row per item with its AIs, its exact
+// payload and where it prints; a refused run writes nothing and says why.
+TEST(SaveLog, WritesTheRecordOfWhatPrints) {
+    AppSettings s;
+    s.mode = AppMode::twoDSerial;
+    s.batchCount = 3;
+    s.data.serial = "A7";
+    Studio studio(s);
+    const QString path = QString::fromStdString(test::tempDir()) + "/log.csv";
+    studio.dialogs.savePath = path;
+    ASSERT_TRUE(studio.commands.saveLog()) << studio.messages.join("\n").toStdString();
+    const QList<QByteArray> lines = contentOf(path).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "item,01,21,qrCode,page,x_mm,y_mm\r");
+    EXPECT_TRUE(lines[1].startsWith("1,80614141123458,A7,https://id.gs1.org/01/80614141123458/21/A7,1,"))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].startsWith("3,80614141123458,A9,")) << lines[3].toStdString();
+
+    studio.ws.appController.update([](const AppSettings& a) {
+        AppSettings b = a;
+        b.data.serial = "A7\x01";
+        return b;
+    });
+    studio.messages.clear();
+    QFile::remove(path);
+    EXPECT_FALSE(studio.commands.saveLog());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(studio.messages.size(), 1);
 }
 
 }  // namespace
