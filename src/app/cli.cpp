@@ -49,7 +49,8 @@ constexpr const char* kUsage =
     "  kavelo-cli payload [PROJECT|-] [--symbology NAME] [--serial TEXT] [--epc-hex]\n"
     "  kavelo-cli export  [PROJECT|-] [--items FILE|-] (--png | --svg | --pdf | --zpl) OUT [--zpl-images]\n"
     "  kavelo-cli print-zpl [PROJECT|-] [--items FILE|-] (--host HOST[:PORT] | --queue NAME) [--zpl-images]\n"
-    "  kavelo-cli verify  FILE... [--project PROJECT|-] [--items FILE|-] [--max-pages N] [--time-limit SECONDS]\n"
+    "  kavelo-cli verify  FILE... [--project PROJECT|-] [--items FILE|-] [--record RECORD.csv] [--max-pages N]\n"
+    "                     [--time-limit SECONDS]\n"
     "  kavelo-cli --help | --version\n"
     "\n"
     "PROJECT is a project file (.kavelo or .json); - reads it from standard input; without it the\n"
@@ -73,13 +74,10 @@ constexpr const char* kUsage =
     "  verify    decodes every symbol in PNG, SVG and PDF files: one line per symbol (file, page,\n"
     "            position, symbology, decoded text, GS1 fields); --project also checks that the payloads\n"
     "            are the project's serialization log, each entry as often as it is listed, and that\n"
-    "            each symbol's module is the readout's, to the dot (PDF, PNG with a resolution, SVG in mm)\n"
+    "            each symbol's module is the readout's, to the dot (PDF, PNG with a resolution, SVG in mm);\n"
+    "            --record RECORD.csv (what log --csv wrote) puts its payloads in place of the log's entries\n"
     "Exit status: 0 success, 1 nothing to produce (verify: a mismatch, an unreadable file or one without\n"
     "a symbol), 2 bad usage or an unreadable project.\n";
-
-// The PDF pages verify reads unless told otherwise (render/verify.h says so too; this build may have no
-// renderer): a run of 2000 items one to a page. A longer run's PDF is read with --max-pages.
-constexpr int kMaxPagesDefault = 2000;
 
 struct Args {
     std::string command;
@@ -95,9 +93,10 @@ struct Args {
     std::optional<std::string> host;   // print-zpl --host
     std::optional<std::string> queue;  // print-zpl --queue
     std::optional<std::string> out;
-    std::vector<std::string> files;   // verify
-    int maxPages = kMaxPagesDefault;  // verify
-    double timeLimit = 60.0;          // verify: seconds to open a file or read one page
+    std::vector<std::string> files;     // verify
+    std::optional<int> maxPages;        // verify: without it, render/verify.h's default for the project
+    std::optional<std::string> record;  // verify --record: what log --csv wrote, in place of the log
+    double timeLimit = 60.0;            // verify: seconds to open a file or read one page
 };
 
 int usageError(const std::string& message) {
@@ -373,13 +372,50 @@ std::vector<int> symbolsPerPage(const Workspace& ws) {
     return out;
 }
 
+// A record given to verify, with what the project says of each of its symbol columns.
+struct RecordCheck {
+    RunRecord record;
+    std::vector<bool> gs1;      // the column's symbols carry GS1 data
+    std::vector<bool> printed;  // the column's symbol prints (a designed label may hide one)
+};
+
+// Reads the record log --csv wrote and matches its symbol columns to the symbols the project prints;
+// the reason when the file cannot be read or is no record.
+std::optional<std::string> readRecordFor(const Workspace& ws, const std::string& path, RecordCheck& out) {
+    Result<std::string> text = readFileLimited(path, kMaxRecordBytes);
+    if (!text) return text.error().message;
+    Result<RunRecord> record = parseRunRecord(*text, path);
+    if (!record) return record.error().message;
+    out.record = std::move(*record);
+    const AppSettings& s = ws.settings();
+    std::vector<EncodeConfig> configs;
+    if (isSerialized(s.mode)) {
+        if (const auto run = ws.batch.get(); *run)
+            for (const auto& config : {(*run)->twoDConfig, (*run)->oneDConfig})
+                if (config) configs.push_back(*config);
+    } else {
+        configs = ws.printedConfigs();
+    }
+    for (const std::string& symbol : out.record.symbols) {
+        const auto config = std::find_if(configs.begin(), configs.end(),
+                                         [&](const EncodeConfig& c) { return name(c.symbology) == symbol; });
+        if (config == configs.end())
+            return path + ": the record's column " + symbol + " is not a symbol the project prints";
+        out.gs1.push_back(config->gs1ElementString);
+        const bool twoD = is2D(config->symbology);
+        const LabelSpec& label = ws.labelSpec.state();
+        out.printed.push_back(!s.labelOn || (twoD ? label.twoDOn : label.oneDOn));
+    }
+    return std::nullopt;
+}
+
 // Whatever made the files: they are rasterised and decoded the way a scanner reads print.
 int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
     std::optional<std::vector<std::string>> entries;
     std::vector<EncodeConfig> configs;
     std::vector<int> perPage;  // the symbols each page of the run's PDF must hold
+    RecordCheck record;        // --record: the payloads in place of the log's entries
     ScanLimits limits;
-    limits.maxPages = args.maxPages;
     if (args.project) {
         if (refusedList(ws)) return 1;
         if (isSerialized(ws.settings().mode) && !runUsesList(ws.settings()))
@@ -394,7 +430,16 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
         if (!ws.settings().labelOn) configs = ws.printedConfigs();
         limits.pdfDpi = ws.settings().safeDpi();
         perPage = symbolsPerPage(ws);
+        if (args.record)
+            if (auto problem = readRecordFor(ws, *args.record, record)) {
+                std::cerr << "kavelo-cli: " << *problem << "\n";
+                return 2;
+            }
+        // A page's symbol count lets it be read quickly first (render/verify.h).
+        limits.symbolsPerPage = perPage;
     }
+    // A run's own pages and a margin: a 100,000-label run needs no flag.
+    limits.maxPages = args.maxPages.value_or(defaultMaxPages(static_cast<int>(perPage.size())));
     prepareGuiApplication();
     QGuiApplication app(argc, argv);
     bool good = true;
@@ -419,7 +464,12 @@ int runVerify(const Workspace& ws, const Args& args, int argc, char** argv) {
         }
         for (FoundSymbol& s : scan.symbols) all.push_back(std::move(s));
     }
-    if (entries)
+    if (args.record)
+        for (const std::string& mismatch : recordMismatches(all, record.record, record.gs1, record.printed)) {
+            std::cerr << "mismatch: " << mismatch << "\n";
+            good = false;
+        }
+    else if (entries)
         for (const std::string& mismatch :
              logMismatches(all, *entries, serialLogKind(ws.settings(), *entries) == "element string")) {
             std::cerr << "mismatch: " << mismatch << "\n";
@@ -497,6 +547,10 @@ int main(int argc, char** argv) {
             if (i + 1 >= words.size()) return usageError("--project needs a project file");
             if (args.project) return usageError("more than one project given");
             args.project = words[++i];
+        } else if (args.command == "verify" && w == "--record") {
+            if (i + 1 >= words.size()) return usageError("--record needs the record file log --csv wrote");
+            if (args.record) return usageError("more than one --record given");
+            args.record = words[++i];
         } else if (args.command == "verify" && w == "--max-pages") {
             if (i + 1 >= words.size()) return usageError("--max-pages needs a number of pages");
             const std::string& n = words[++i];
@@ -536,6 +590,8 @@ int main(int argc, char** argv) {
         return usageError("the project and the list cannot both be read from standard input (-)");
     if (args.items && args.command == "verify" && !args.project)
         return usageError("--items needs --project: the list is the source of the project's run");
+    if (args.record && !args.project)
+        return usageError("--record needs --project: the project says which symbols the record's columns are");
 
     try {
         Workspace ws;
