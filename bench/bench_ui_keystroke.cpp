@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <ctime>
 #include <limits>
 
 #include "core/state/workspace.h"
@@ -211,6 +212,13 @@ BENCHMARK_CAPTURE(typeIntoSerialUntilPreviewPaints, comboSerial2000, AppMode::co
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The calling thread's processor time.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // A character typed into the serial field with the largest run a workspace holds loaded (the
 // counter's field stops at its own maximum, so the run comes in through the settings, as an opened
 // project brings it), up to the window's repaint of the keystroke: the field with its new character
@@ -244,7 +252,8 @@ void typeIntoSerialWithLargeRun(benchmark::State& state, AppMode mode, int count
     const auto settle = [&ws] {
         QElapsedTimer wait;
         wait.start();
-        while (ws.runPending() && wait.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (ws.runPending() && wait.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         return !ws.runPending();
     };
@@ -264,6 +273,8 @@ void typeIntoSerialWithLargeRun(benchmark::State& state, AppMode mode, int count
     serial->end(false);
     int next = 0;
     double runMs = 0;
+    long long keyNs = 0;  // the key event itself: the edit, the undo step and the listeners
+    double uiCpuMs = 0;   // the UI thread's own time up to the repaint (the wall time also waits for a frame)
     for (auto _ : state) {
         const Qt::Key key = static_cast<Qt::Key>(Qt::Key_0 + (next++ % 10));
         const bool grow = (next / 10) % 2 == 0;
@@ -273,9 +284,13 @@ void typeIntoSerialWithLargeRun(benchmark::State& state, AppMode mode, int count
         paneTookIt = false;
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         QTest::keyClick(serial, grow ? key : Qt::Key_Backspace);
+        keyNs += timer.nsecsElapsed();
+        // Waiting without spinning, so that the thread's own time is the work the keystroke made.
         while (!(fieldWatch.painted && paneTookIt && ws.settings().data.serial != before) && timer.elapsed() < 5000)
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        uiCpuMs += threadCpuMs() - cpuBefore;
         if (!fieldWatch.painted || !paneTookIt) {
             state.SkipWithError((std::string("the window did not repaint the keystroke: painted ") +
                                  (fieldWatch.painted ? "yes" : "no") + ", preview " + (paneTookIt ? "yes" : "no") +
@@ -291,6 +306,10 @@ void typeIntoSerialWithLargeRun(benchmark::State& state, AppMode mode, int count
         }
         runMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
+    state.counters["ui_cpu_ms"] =
+        uiCpuMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["key_ms"] = static_cast<double>(keyNs) / 1e6 /
+                               static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["run_ms"] = runMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK_CAPTURE(typeIntoSerialWithLargeRun, comboSerial100000_uiThread, AppMode::comboSerial, 100000, false)

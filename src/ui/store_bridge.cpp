@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <memory>
@@ -324,8 +325,15 @@ void StoreBridge::startRun() {
 
 void StoreBridge::finishRun(const std::shared_ptr<const BuiltRun>& run) {
     runBuilding_ = false;
+    std::shared_ptr<const BuiltRun> previous = ws_.builtRun.state();
     // Kept only when no edit came since it was started; otherwise the newest record is built next.
-    ws_.provideRun(run);
+    if (ws_.provideRun(run) && previous) {
+        // A run of 100,000 items is hundreds of thousands of strings to free: once the views have
+        // let go of it (they take the new one on their next turn), the worker frees it.
+        QTimer::singleShot(0, this, [this, previous = std::move(previous)]() mutable {
+            runPool_->start([previous = std::move(previous)]() mutable { previous.reset(); });
+        });
+    }
     if (wantedRun_ && ws_.runPending())
         startRun();
     else

@@ -228,6 +228,9 @@ ScanCheck::ScanCheck(StoreBridge& bridge, QObject* parent) : QObject(parent), br
     });
     connect(&bridge_, &StoreBridge::settingsChanged, this, &ScanCheck::request);
     connect(&bridge_, &StoreBridge::labelSpecChanged, this, &ScanCheck::request);
+    connect(&bridge_, &StoreBridge::runPendingChanged, this, [this] {
+        if (!bridge_.workspace().runPending()) request();
+    });
     request();
 }
 
@@ -243,15 +246,19 @@ void ScanCheck::request() {
 }
 
 void ScanCheck::start() {
+    // A large run is being built on the bridge's worker: the check reads it once it is there rather
+    // than building the same run a second time beside it.
+    if (bridge_.workspace().runPending()) {
+        running_ = false;
+        return;
+    }
     running_ = true;
     const quint64 generation = generation_;
     const std::shared_ptr<const AppSettings> settings = bridge_.workspace().appController.snapshot();
     const std::shared_ptr<const LabelSpec> label = bridge_.workspace().labelSpec.snapshot();
     // The store's own run: a snapshot that stays valid on the worker, so 2000 items are not built twice.
     std::shared_ptr<const std::optional<Batch>> batch;
-    // While a large run is being built the store holds the last one, made for other settings: the
-    // worker then builds the run of this record itself.
-    if (isSerialized(settings->mode) && !bridge_.workspace().runPending()) batch = bridge_.workspace().batch.get();
+    if (isSerialized(settings->mode)) batch = bridge_.workspace().batch.get();
     pool_.start([this, generation, settings, label, batch] {
         auto verdict = std::make_shared<ScanVerdict>(run(*settings, *label, batch.get()));
         QMetaObject::invokeMethod(

@@ -292,6 +292,7 @@ SerializationLog::SerializationLog(StoreBridge& bridge, Dialogs& dialogs, QWidge
     // The entries follow the derived log; the links follow the page flow, which the label and the
     // designer switch change too.
     connect(&bridge_, &StoreBridge::derivedChanged, this, &SerializationLog::refresh);
+    connect(&bridge_, &StoreBridge::runPendingChanged, this, &SerializationLog::refresh);
     connect(&bridge_, &StoreBridge::labelSpecChanged, this, &SerializationLog::refresh);
     connect(&bridge_, &StoreBridge::themeModeChanged, this, &SerializationLog::applyColours);
     applyColours();
@@ -334,7 +335,7 @@ void SerializationLog::refresh() {
     std::optional<PageFlow> paging;
     if (isSerialized(s.mode)) paging = logPaging(s, ws.labelSpec.state(), *ws.batch.get());
 
-    const bool sameEntries = entries == model_->entries();
+    const bool sameEntries = entries == model_->entries() && !(entries->empty() && subtitlePending_ != ws.runPending());
     const bool samePaging =
         paging.has_value() == model_->paging().has_value() &&
         (!paging || (paging->pageCount == model_->paging()->pageCount && paging->perPage == model_->paging()->perPage));
@@ -344,7 +345,10 @@ void SerializationLog::refresh() {
     list_->verticalScrollBar()->setValue(keep);  // a keystroke must not throw the list back to its top
 
     const std::size_t n = entries->size();
-    subtitle_->setText(QString::fromStdString(serialLogSubtitle(s, *entries)));
+    subtitlePending_ = n == 0 && ws.runPending();
+    // Until a large run's first build arrives there is nothing to name, nor a reason to work out here.
+    subtitle_->setText(n == 0 && ws.runPending() ? QStringLiteral("Updating\u2026")
+                                                 : QString::fromStdString(serialLogSubtitle(s, *entries)));
     for (QToolButton* b : scrollButtons_) b->setEnabled(n > 0);
     full_->setEnabled(n > 0);
 }

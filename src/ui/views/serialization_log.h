@@ -92,6 +92,7 @@ private:
     std::vector<QToolButton*> scrollButtons_;
     QPushButton* full_;
     QPropertyAnimation* animation_;
+    bool subtitlePending_ = false;  // the subtitle says the run is being built
 };
 
 }  // namespace kavelo::ui
