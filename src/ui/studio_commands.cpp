@@ -12,7 +12,6 @@
 #include <QPdfDocumentRenderOptions>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -411,7 +410,23 @@ bool StudioCommands::printToLabelPrinter() {
     const std::string& zpl = plan.file->bytes;
     const int labels = ZplWriter::labelCount(zpl);
     if (!choice->queue.isEmpty()) {
-        const QString outcome = sendToQueue(choice->queue, zpl);
+        // lp takes the whole job at once, so there is nothing to cancel between labels; the window stays
+        // responsive while it runs.
+        QProgressDialog busy("Sending labels to " + choice->queue + "\u2026", QString(), 0, 0, window_);
+        busy.setWindowTitle("Print to Label Printer");
+        busy.setWindowModality(Qt::WindowModal);
+        busy.setCancelButton(nullptr);
+        busy.setMinimumDuration(500);
+        busy.setValue(0);
+        QEventLoop loop;
+        QString outcome;
+        std::thread worker([&] {
+            outcome = sendToQueue(choice->queue, zpl);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+        busy.close();
         emit message(outcome);
         return outcome.startsWith("Sent ");
     }
