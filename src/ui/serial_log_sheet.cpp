@@ -1,15 +1,19 @@
 #include "ui/serial_log_sheet.h"
 
+#include <QAbstractListModel>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/compose/serial_log.h"
 #include "core/errors.h"
@@ -40,11 +44,80 @@ QPushButton* button(const QString& text, QWidget* parent) {
     return b;
 }
 
+// Every entry as a full, numbered line, made when the list asks for it. Every line has the width of
+// the longest, so the list scrolls sideways to the end of a long Digital Link and never cuts it.
+class FullLogModel : public QAbstractListModel {
+public:
+    FullLogModel(std::shared_ptr<const std::vector<std::string>> entries, const QFont& font, QObject* parent)
+        : QAbstractListModel(parent), entries_(std::move(entries)) {
+        const std::vector<std::string>& all = *entries_;
+        std::size_t longest = 0;
+        for (std::size_t i = 1; i < all.size(); ++i)
+            if (all[i].size() > all[longest].size()) longest = i;
+        const QFontMetrics metrics(font);
+        const int width = all.empty() ? 0 : metrics.horizontalAdvance(row(longest)) + 16;
+        lineSize_ = QSize(width, metrics.height() + 2);
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(entries_->size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const auto i = static_cast<std::size_t>(index.row());
+        if (role == Qt::DisplayRole) return row(i);
+        if (role == Qt::SizeHintRole) return lineSize_;
+        return {};
+    }
+
+    // The entry as it is, control characters and all: what a copy takes.
+    const std::string& entry(int i) const { return (*entries_)[static_cast<std::size_t>(i)]; }
+
+private:
+    // Control characters of free text are shown by name; "Copy all" and "Save .txt" keep the bytes.
+    QString row(std::size_t i) const {
+        return QString::fromStdString(logRowText(i, entries_->size(), shownData((*entries_)[i])));
+    }
+
+    std::shared_ptr<const std::vector<std::string>> entries_;
+    QSize lineSize_;
+};
+
+// The selected entries, one a line in the log's order, with their bytes: control characters stay.
+class CopyEntries : public QObject {
+public:
+    CopyEntries(const FullLogModel& model, QListView& list) : QObject(&list), model_(model), list_(list) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+            return false;
+        QModelIndexList rows = list_.selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end(),
+                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        std::string text;
+        for (const QModelIndex& r : rows) text.append(model_.entry(r.row())).append("\n");
+        if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+        return true;
+    }
+
+private:
+    const FullLogModel& model_;
+    QListView& list_;
+};
+
 }  // namespace
 
 SerialLogSheet::SerialLogSheet(std::vector<std::string> entries, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), entries_(std::move(entries)), dialogs_(dialogs) {
-    const QString title = QString::fromStdString(serialLogSheetTitle(entries_.size()));
+    : SerialLogSheet(std::make_shared<const std::vector<std::string>>(std::move(entries)), dialogs, parent) {}
+
+SerialLogSheet::SerialLogSheet(std::shared_ptr<const std::vector<std::string>> entries, Dialogs& dialogs,
+                               QWidget* parent)
+    : QDialog(parent),
+      entries_(entries ? std::move(entries) : std::make_shared<const std::vector<std::string>>()),
+      dialogs_(dialogs) {
+    const QString title = QString::fromStdString(serialLogSheetTitle(entries_->size()));
     setWindowTitle(title);
     setAccessibleName(QString::fromStdString(std::string(kSerialLogTitle)));
     setModal(true);
@@ -72,22 +145,20 @@ SerialLogSheet::SerialLogSheet(std::vector<std::string> entries, Dialogs& dialog
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(6, 6, 6, 6);
 
-    // A plain-text view holds thousands of rows without a widget per row, and its lines are never cut:
-    // a long Digital Link scrolls sideways instead.
-    list_ = new QPlainTextEdit(box);
-    list_->setReadOnly(true);
-    list_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A list over the log itself: thousands of rows without a widget or a text block per row.
+    list_ = new QListView(box);
+    list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     list_->setAccessibleName(QStringLiteral("Serialization log entries"));
-    list_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    QString rows;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (i) rows += QLatin1Char('\n');
-        // Control characters of free text are shown by name; "Copy all" and "Save .txt" keep the bytes.
-        rows += QString::fromStdString(logRowText(i, entries_.size(), shownData(entries_[i])));
-    }
-    list_->setPlainText(rows);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* model = new FullLogModel(entries_, list_->font(), list_);
+    list_->setModel(model);
+    // Ctrl+C copies the selected entries as they are (the list's own copy would take the shown text).
+    list_->installEventFilter(new CopyEntries(*model, *list_));
     boxLayout->addWidget(list_);
     root->addWidget(box, 1);
 
@@ -104,8 +175,8 @@ SerialLogSheet::SerialLogSheet(std::vector<std::string> entries, Dialogs& dialog
     auto* copy = button(QStringLiteral("Copy all"), this);
     auto* save = button(QStringLiteral("Save .txt"), this);
     auto* done = button(QStringLiteral("Done"), this);
-    copy->setEnabled(!entries_.empty());
-    save->setEnabled(!entries_.empty());
+    copy->setEnabled(!entries_->empty());
+    save->setEnabled(!entries_->empty());
     done->setDefault(true);
     connect(copy, &QPushButton::clicked, this, &SerialLogSheet::copyAll);
     connect(save, &QPushButton::clicked, this, &SerialLogSheet::saveTxt);
@@ -124,8 +195,8 @@ SerialLogSheet::SerialLogSheet(std::vector<std::string> entries, Dialogs& dialog
 }
 
 void SerialLogSheet::copyAll() {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(fullLogText(entries_)));
-    setStatus(QStringLiteral("Copied ") + codesText(entries_.size()), false);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(fullLogText(*entries_)));
+    setStatus(QStringLiteral("Copied ") + codesText(entries_->size()), false);
 }
 
 void SerialLogSheet::saveTxt() {
@@ -136,7 +207,7 @@ void SerialLogSheet::saveTxt() {
         setStatus({}, false);
         return;
     }
-    const std::string text = fullLogText(entries_);
+    const std::string text = fullLogText(*entries_);
     try {
         writeFileAtomically(path->toStdString(), text);
     } catch (const FileError& e) {
@@ -155,8 +226,8 @@ void SerialLogSheet::setStatus(const QString& text, bool failed) {
     status_->setVisible(!text.isEmpty());
 }
 
-void showSerialLogDialog(const std::vector<std::string>& entries, Dialogs& dialogs, QWidget* parent) {
-    SerialLogSheet sheet(entries, dialogs, parent);
+void showSerialLogDialog(std::shared_ptr<const std::vector<std::string>> entries, Dialogs& dialogs, QWidget* parent) {
+    SerialLogSheet sheet(std::move(entries), dialogs, parent);
     sheet.exec();
 }
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -118,9 +118,10 @@ TEST(SerialLogSheet, ListsEveryEntryNumberedAndPaddedToTheCountsWidth) {
     ScriptedDialogs dialogs;
     const auto twelve = entries(12);
     SerialLogSheet sheet(twelve, dialogs, nullptr);
-    auto* list = findByAccessibleName<QPlainTextEdit>(&sheet, "Serialization log entries");
+    auto* list = findByAccessibleName<QListView>(&sheet, "Serialization log entries");
     ASSERT_NE(list, nullptr);
-    const QStringList rows = list->toPlainText().split('\n');
+    QStringList rows;
+    for (int i = 0; i < list->model()->rowCount(); ++i) rows << list->model()->index(i, 0).data().toString();
     ASSERT_EQ(rows.size(), 12);
     EXPECT_EQ(rows[0], " 1.  " + QString::fromStdString(twelve[0]));
     EXPECT_EQ(rows[8], " 9.  " + QString::fromStdString(twelve[8]));

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -278,11 +279,17 @@ TEST(SerialLogSheet, NamesControlCharactersButCopiesTheBytes) {
     SerialLogSheet sheet({"ab\x1d"
                           "cd"},
                          dialogs, nullptr);
-    auto* list = findByAccessibleName<QPlainTextEdit>(&sheet, "Serialization log entries");
+    auto* list = findByAccessibleName<QListView>(&sheet, "Serialization log entries");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->toPlainText(), "1.  ab<GS>cd");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "1.  ab<GS>cd");
     QTest::mouseClick(findByAccessibleName<QPushButton>(&sheet, "Copy all"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("1\tab") + QChar(0x1d) + "cd");
+    // A selected entry copied on its own keeps its bytes too.
+    QGuiApplication::clipboard()->clear();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("ab") + QChar(0x1d) + "cd\n");
 }
 
 }  // namespace

@@ -280,7 +280,8 @@ SerializationLog::SerializationLog(StoreBridge& bridge, Dialogs& dialogs, QWidge
     connect(full_, &QPushButton::clicked, this, [this] {
         const auto entries = model_->entries();
         if (!entries || entries->empty()) return;
-        showSerialLogDialog(*entries, dialogs_, window());
+        // The sheet shares the log's snapshot: 100,000 entries are not copied to be shown.
+        showSerialLogDialog(entries, dialogs_, window());
     });
 
     layout->addWidget(title_);
