@@ -139,14 +139,21 @@ QImage greyOnWhite(const QImage& page) {
     }
     QImage grey(page.size(), QImage::Format_Grayscale8);
     if (grey.isNull()) return grey;
-    for (int y = 0; y < page.height(); ++y) {
+    const int w = page.width(), h = page.height();
+    for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
         uchar* out = grey.scanLine(y);
-        for (int x = 0; x < page.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             const QRgb c = in[x];
             int r = qRed(c), g = qGreen(c), b = qBlue(c);
-            if (format != QImage::Format_RGB32) {
-                const int a = qAlpha(c), under = 255 - a;
+            const int a = qAlpha(c);
+            // Most of a page is bare paper or solid ink.
+            if (a == 0 && format != QImage::Format_RGB32) {
+                out[x] = 255;
+                continue;
+            }
+            if (a < 255 && format != QImage::Format_RGB32) {
+                const int under = 255 - a;
                 if (format == QImage::Format_ARGB32) {  // straight alpha: weighted first
                     r = (r * a + 127) / 255;
                     g = (g * a + 127) / 255;

@@ -234,6 +234,94 @@ void write(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// A run of 1D + 2D cells from a list, read back against the record log --csv wrote of it: each symbol's
+// payload is checked against its own column. A record edited afterwards (a row taken out, a payload
+// changed) no longer matches the print, and says where.
+TEST(CliVerify, ARunIsCheckedAgainstTheRecordLogCsvWroteOfIt) {
+    const std::string dir = test::tempDir();
+    const std::string project = dir + "/record_run.kavelo";
+    write(project, R"({"format":"Kavelo Project","version":1,
+ "workspace":{"mode":"comboSerial","labelOn":false,"oneDSymbology":"gs1_128","twoDSymbology":"dataMatrix"},
+ "data":{"kind":"sgtin","gtin":"09506000134352","serial":"A001","sgtinFormat":"elementString","serialize":true},
+ "print":{"dpi":300.0,"xDimensionMm":0.5,"barHeightMm":15.0},
+ "serialization":{"count":3,"pageFormat":"a4","pageOrientation":"portrait"}})");
+    const std::string list = dir + "/record_items.csv";
+    write(list, "serial,10\nA001,LOT1\nA002,LOT2\nA003,LOT3\n");
+    const std::string pdf = exported({project, "--items", list}, "pdf", "record_run");
+    const auto logged = runCli({"log", project, "--items", list, "--csv"});
+    ASSERT_EQ(logged.exitCode, 0) << logged.err;
+    const std::string record = dir + "/record.csv";
+    write(record, logged.out);
+
+    const auto whole = runCli({"verify", pdf, "--project", project, "--items", list, "--record", record});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    EXPECT_EQ(countLines(whole.out), 6) << whole.out;
+
+    // The record's line 3 is item 2; its GS1-128 payload ends the row before the page and position.
+    const std::string item2 = "010950600013435210LOT2<GS>21A002";
+    ASSERT_NE(logged.out.find("\r\n2,09506000134352,LOT2,A002,"), std::string::npos) << logged.out;
+    ASSERT_NE(logged.out.find("," + item2 + ",1,"), std::string::npos) << logged.out;
+    std::string changed = logged.out;
+    changed.replace(changed.find(item2), item2.size(), "010950600013435210LOT2<GS>21A00X");
+    const std::string changedPath = dir + "/record_changed.csv";
+    write(changedPath, changed);
+    const auto c = runCli({"verify", pdf, "--project", project, "--items", list, "--record", changedPath});
+    EXPECT_EQ(c.exitCode, 1);
+    EXPECT_NE(c.err.find("mismatch: " + changedPath +
+                         ":3: item 2's gs1_128 010950600013435210LOT2<GS>21A00X is in the record but was not found\n"),
+              std::string::npos)
+        << c.err;
+    EXPECT_NE(c.err.find(": ]C1010950600013435210LOT2<GS>21A002 is not in the record\n"), std::string::npos) << c.err;
+    EXPECT_EQ(countLines(c.err), 2) << c.err;
+
+    std::string removed = logged.out;
+    const std::size_t row = removed.find("\r\n3,") + 2;
+    removed.erase(row, removed.find("\r\n", row) + 2 - row);
+    const std::string removedPath = dir + "/record_removed.csv";
+    write(removedPath, removed);
+    const auto r = runCli({"verify", pdf, "--project", project, "--items", list, "--record", removedPath});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(": https://id.gs1.org/01/09506000134352/10/LOT3/21/A003 is not in the record\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(": ]C1010950600013435210LOT3<GS>21A003 is not in the record\n"), std::string::npos) << r.err;
+    EXPECT_EQ(countLines(r.err), 2) << r.err;
+
+    // What is no record is refused before anything is read; a record needs the project it was written of.
+    const std::string notRecord = dir + "/not_record.csv";
+    write(notRecord, "serial,10\nA001,LOT1\n");
+    const auto refused = runCli({"verify", pdf, "--project", project, "--items", list, "--record", notRecord});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "kavelo-cli: " + notRecord +
+                               ": not a record of a run as log --csv writes it (a header item, the AI columns, the "
+                               "symbols, page, x_mm, y_mm)\n");
+    EXPECT_EQ(runCli({"verify", pdf, "--record", record}).exitCode, 2);
+}
+
+// Pages after the first are read at half the resolution first; a page whose symbols are too fine for
+// that is read again at the full one, so a run of fine symbols still reads whole (and a missing one is
+// still named, see the short page above).
+TEST(CliVerify, PagesTooFineForTheQuickReadAreReadAgainAtFullResolution) {
+    std::ifstream in(cliFixture("serial_run.kavelo"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"count\": 3,", "\"count\": 120,"},
+                                   {"\"xDimensionMm\": 0.5", "\"xDimensionMm\": 0.17"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    const std::string project = test::tempDir() + "/fine_run.kavelo";
+    write(project, text);
+    const std::string pdf = exported({project}, "pdf", "fine_run");
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(QString::fromStdString(pdf)), QPdfDocument::Error::None);
+    ASSERT_GE(doc.pageCount(), 2);
+    const auto r = runCli({"verify", pdf, "--project", project});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(countLines(r.out), 120);
+}
+
 std::string deflated(const std::string& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');

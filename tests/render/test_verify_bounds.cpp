@@ -2,7 +2,9 @@
 // margin included, never holds more than kMaxReadPixels (4 bytes each, one more for the grey copy).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "render/verify.h"
 
@@ -40,6 +42,19 @@ TEST(VerifyBounds, APdfPageIsReadAtTheProjectsResolutionUnlessItWouldPassTheCap)
         EXPECT_LE(pixels, kMaxReadPixels) << points.width() << " x " << points.height();
         EXPECT_GT(dpi, 0);
     }
+}
+
+// A run's PDF is read whole without a flag, however long the run; without a project the cap still stops
+// a file that claims more pages than any run prints at ten labels to a page.
+TEST(VerifyBounds, ThePageLimitFollowsTheRunWithAMarginAndStaysFiniteWithout) {
+    EXPECT_EQ(kDefaultMaxPages, 10000);
+    EXPECT_EQ(defaultMaxPages(0), kDefaultMaxPages);
+    EXPECT_EQ(defaultMaxPages(84), kDefaultMaxPages);
+    for (const int pages : {4167, 9999, 20000, 100000}) {
+        EXPECT_GT(defaultMaxPages(pages), pages);
+        EXPECT_LE(defaultMaxPages(pages), std::max(kDefaultMaxPages, pages + pages / 10 + 10));
+    }
+    EXPECT_EQ(defaultMaxPages(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
 }
 
 }  // namespace
