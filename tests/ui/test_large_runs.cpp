@@ -316,6 +316,38 @@ TEST(LargeRuns, AHundredThousandListedCodesImportAndShowInTheStudio) {
             window.grab().save(QDir(shots).filePath(
                 QStringLiteral("studio_%1_%2.png").arg(theme == ThemeMode::dark ? "dark" : "light").arg(width)));
     }
+
+    // A change of resolution rebuilds the run: the page stays in sight, marked as updating.
+    bridge.update("dpi", [](const AppSettings& a) {
+        AppSettings out = a;
+        out.dpi = 600;
+        return out;
+    });
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    if (ws.runPending()) {
+        EXPECT_EQ(pane->currentView(), static_cast<QWidget*>(pane->batchView()));
+        EXPECT_TRUE(pane->batchView()->updatingLine()->isVisible());
+        if (!shots.isEmpty()) window.grab().save(QDir(shots).filePath("studio_updating.png"));
+    }
+    ASSERT_TRUE(settled(ws));
+
+    // The label sheets of the same run: thousands of pages, browsed by number.
+    bridge.update("labelOn", [](const AppSettings& a) {
+        AppSettings out = a;
+        out.labelOn = true;
+        return out;
+    });
+    auto* sheets = qobject_cast<LabelSheetView*>(pane->currentView());
+    QTRY_VERIFY_WITH_TIMEOUT((sheets = qobject_cast<LabelSheetView*>(pane->currentView())) != nullptr, 5000);
+    QSignalSpy shown(sheets, &LabelSheetView::thumbnailsShown);
+    ASSERT_TRUE(shown.count() > 0 || shown.wait(30000));
+    ASSERT_TRUE(sheets->pageJump()->isVisible());
+    QTest::mouseClick(sheets->pageJump()->lastButton(), Qt::LeftButton);
+    ASSERT_TRUE(shown.wait(30000));
+    EXPECT_EQ(ws.batchPage.state(), sheets->pageJump()->count() - 1);
+    ASSERT_FALSE(sheets->thumbnails().empty());
+    EXPECT_NE(test::decodeImage(sheets->thumbnails().back()).find("S0100000"), std::string::npos);
+    if (!shots.isEmpty()) window.grab().save(QDir(shots).filePath("studio_label_sheets.png"));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ PageJump::PageJump(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     row->addStretch(1);
-    first_ = arrow(QStringLiteral("\u23ee"), QStringLiteral("First page"), this);
+    first_ = arrow(QStringLiteral("|\u25c0"), QStringLiteral("First page"), this);
     prev_ = arrow(QStringLiteral("\u25c0"), QStringLiteral("Previous page"), this);
     auto* pageText = new QLabel(QStringLiteral("Page"), this);
     field_ = new QSpinBox(this);
@@ -49,7 +49,7 @@ PageJump::PageJump(QWidget* parent) : QWidget(parent) {
     field_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     of_ = new QLabel(this);
     next_ = arrow(QStringLiteral("\u25b6"), QStringLiteral("Next page"), this);
-    last_ = arrow(QStringLiteral("\u23ed"), QStringLiteral("Last page"), this);
+    last_ = arrow(QStringLiteral("\u25b6|"), QStringLiteral("Last page"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{first_, prev_, pageText, field_, of_, next_, last_})
         row->addWidget(w);
     row->addStretch(1);
