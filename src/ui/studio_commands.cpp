@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
@@ -267,24 +268,26 @@ bool StudioCommands::writeStreamed(const ExportFile& file, const QString& path, 
     QProgressDialog progress("Writing " + fileName(path) + "\u2026", "Cancel", 0, 1, window_);
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumWidth(progress.fontMetrics().horizontalAdvance(QString(48, QChar('x'))));
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.setValue(0);
     std::atomic<bool> cancelled{false};
     connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] { cancelled = true; });
-    const Progress report{
-        [&progress](long long done, long long total) {
-            QMetaObject::invokeMethod(
-                &progress,
-                [&progress, done, total] {
-                    progress.setMaximum(static_cast<int>(total));
-                    progress.setValue(static_cast<int>(done));
-                    progress.setLabelText(QString("Writing page %1 of %2\u2026").arg(done).arg(total));
-                },
-                Qt::QueuedConnection);
-        },
-        [&cancelled] { return cancelled.load(); }};
+    const Progress report{[&progress](long long done, long long total) {
+                              QMetaObject::invokeMethod(
+                                  &progress,
+                                  [&progress, done, total] {
+                                      progress.setMaximum(static_cast<int>(total));
+                                      progress.setValue(static_cast<int>(done));
+                                      progress.setLabelText(QString("Writing page %1 of %2\u2026")
+                                                                .arg(QLocale().toString(done))
+                                                                .arg(QLocale().toString(total)));
+                                  },
+                                  Qt::QueuedConnection);
+                          },
+                          [&cancelled] { return cancelled.load(); }};
     QEventLoop loop;
     std::optional<std::string> error;
     bool wasCancelled = false;
