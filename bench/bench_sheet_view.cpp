@@ -19,11 +19,15 @@ namespace {
 
 using namespace kavelo;
 
-void editUntilThumbnails(benchmark::State& state, AppMode mode, PageFormat format) {
+// `editRun`: the edit is the run's first serial (the run is built again, on the bridge's worker when
+// it is large) rather than the label's title.
+void editUntilThumbnails(benchmark::State& state, AppMode mode, PageFormat format, int count = 2000,
+                         bool editRun = false) {
     AppSettings initial;
     initial.mode = mode;
     initial.labelOn = true;
-    initial.batchCount = 2000;
+    initial.batchCount = count;
+    initial.data.serial = "E1";
     initial.pageFormat = format;
     Workspace ws(initial);
     ui::StoreBridge bridge(ws);
@@ -65,8 +69,15 @@ void editUntilThumbnails(benchmark::State& state, AppMode mode, PageFormat forma
         const std::string title = "Run " + std::to_string(++n);
         QElapsedTimer timer;
         timer.start();
-        bridge.mutateLabel("label.title", [&title](LabelSpec& s) { s.title = title; });
-        while (!shown) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (editRun)
+            bridge.update("data.serial", [n](const AppSettings& s) {
+                AppSettings out = s;
+                out.data.serial = "E" + std::to_string(n + 1);
+                return out;
+            });
+        else
+            bridge.mutateLabel("label.title", [&title](LabelSpec& s) { s.title = title; });
+        while (!shown || ws.runPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
     probe.stop();
@@ -80,6 +91,16 @@ BENCHMARK_CAPTURE(editUntilThumbnails, twoDSerialRoll2000, AppMode::twoDSerial, 
 BENCHMARK_CAPTURE(editUntilThumbnails, comboSerialA4_2000, AppMode::comboSerial, PageFormat::a4)
     ->UseManualTime()
     ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+// The largest run: the label's edit renders one page as before; a serial's edit builds the whole run
+// again off the UI thread, and the sheet keeps the last page until the new one is drawn.
+BENCHMARK_CAPTURE(editUntilThumbnails, comboSerialA4_100000, AppMode::comboSerial, PageFormat::a4, 100000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(editUntilThumbnails, comboSerialA4_100000_serial, AppMode::comboSerial, PageFormat::a4, 100000, true)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

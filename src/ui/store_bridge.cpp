@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUndoCommand>
@@ -222,6 +223,8 @@ StoreBridge::StoreBridge(Workspace& workspace, QObject* parent)
     // One build at a time: a keystroke during a build waits for it and then builds only the newest
     // record, never every record typed in between.
     runPool_->setMaxThreadCount(1);
+    // On a machine of two cores the build and a render may hold both: the UI thread goes first.
+    runPool_->setThreadPriority(QThread::LowPriority);
     // First of the settings' listeners: the views that react to the change already see the run as
     // pending.
     subscriptions_.push_back(
