@@ -210,38 +210,50 @@ TEST(LargeRuns, ALabelSheetAndTheScanCheckPrintAListedRowsOwnData) {
     for (const ScanFinding& f : verdict.findings) EXPECT_TRUE(f.ok) << f.subject << ": " << f.read.value_or("");
 }
 
-TEST(LargeRuns, ARefusedListsReasonShowsInThePreview) {
+TEST(LargeRuns, ARefusedListsReasonShowsInThePreviewAndTheLog) {
     QTemporaryDir dir;
     // The first serial four times: three problems, each naming its line.
     const QString path = writeFile(dir, "dupes.csv", "serial\nX1\nX1\nX1\nX1\nX2\n");
     AppSettings s = runOf(AppMode::twoDSerial, 1);
     s.serialSource = SerialSource::list;
     s.listPath = path.toStdString();
-    Workspace ws(s);
-    StoreBridge bridge(ws);
-    const std::optional<std::string> reason = runProblem(ws.settings());
+    const std::optional<std::string> reason = runProblem(s);
     ASSERT_TRUE(reason);
     ASSERT_EQ(reason->rfind("The list is refused, so nothing prints: 3 problems", 0), 0u) << *reason;
 
-    PreviewPane pane(bridge);
-    pane.resize(900, 700);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(pane.message().toStdString(), *reason);
-    EXPECT_TRUE(pane.message().contains("dupes.csv:3:"));
+    // Built where it is read (a short list), and on the worker as a long list is.
+    for (const bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "built on the worker" : "built where it is read");
+        Workspace ws(s);
+        StoreBridge bridge(ws);
+        if (worker) bridge.setBackgroundRunItems(0);
+        NativeDialogs dialogs;
+        HomePage window(bridge, dialogs, false);
+        window.resize(1400, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(settled(ws));
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        auto* pane = window.findChild<PreviewPane*>("preview");
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->message().toStdString(), *reason);
+        EXPECT_TRUE(pane->message().contains("dupes.csv:3:"));
+        auto* subtitle = window.findChild<QLabel*>("serialLogSubtitle");
+        ASSERT_NE(subtitle, nullptr);
+        EXPECT_EQ(subtitle->text().toStdString(), *reason);
 
-    // The designer's label sheets say the same.
-    bridge.update("labelOn", [](const AppSettings& a) {
-        AppSettings out = a;
-        out.labelOn = true;
-        return out;
-    });
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    auto* sheets = qobject_cast<LabelSheetView*>(pane.currentView());
-    ASSERT_NE(sheets, nullptr);
-    EXPECT_EQ(sheets->emptyText().toStdString(), *reason);
+        // The designer's label sheets say the same.
+        bridge.update("labelOn", [](const AppSettings& a) {
+            AppSettings out = a;
+            out.labelOn = true;
+            return out;
+        });
+        ASSERT_TRUE(settled(ws));
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        auto* sheets = qobject_cast<LabelSheetView*>(pane->currentView());
+        ASSERT_NE(sheets, nullptr);
+        EXPECT_EQ(sheets->emptyText().toStdString(), *reason);
+    }
 }
 
 TEST(LargeRuns, ReadingALongListCanBeCancelledAndChangesNothing) {

@@ -348,8 +348,18 @@ void SerializationLog::refresh() {
     const std::size_t n = entries->size();
     subtitlePending_ = n == 0 && ws.runPending();
     // Until a large run's first build arrives there is nothing to name, nor a reason to work out here.
-    subtitle_->setText(n == 0 && ws.runPending() ? QStringLiteral("Updating\u2026")
-                                                 : QString::fromStdString(serialLogSubtitle(s, *entries)));
+    QString subtitle;
+    if (n == 0 && ws.runPending()) {
+        subtitle = QStringLiteral("Updating\u2026");
+    } else if (n == 0 && ws.runDeferred()) {
+        // A large run refused: its reason came from the worker with it, through the readout.
+        const auto readout = ws.readout.get();
+        subtitle = readout->warnings.empty() ? QStringLiteral("No codes in this workspace.")
+                                             : QString::fromStdString(readout->warnings.front());
+    } else {
+        subtitle = QString::fromStdString(serialLogSubtitle(s, *entries));
+    }
+    subtitle_->setText(subtitle);
     for (QToolButton* b : scrollButtons_) b->setEnabled(n > 0);
     full_->setEnabled(n > 0);
 }
