@@ -360,6 +360,22 @@ TEST(LargeRuns, AHundredThousandListedCodesImportAndShowInTheStudio) {
     ASSERT_FALSE(sheets->thumbnails().empty());
     EXPECT_NE(test::decodeImage(sheets->thumbnails().back()).find("S0100000"), std::string::npos);
     if (!shots.isEmpty()) window.grab().save(QDir(shots).filePath("studio_label_sheets.png"));
+
+    // A settings edit while the sheets are shown: the page stays as drawn until the new run is there,
+    // never the old run's items drawn with the new settings.
+    const QImage drawn = sheets->thumbnails().front();
+    bridge.update("dpi", [](const AppSettings& a) {
+        AppSettings out = a;
+        out.dpi = 300;
+        return out;
+    });
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    if (ws.runPending()) {
+        EXPECT_EQ(sheets->emptyText(), "");
+        ASSERT_FALSE(sheets->thumbnails().empty());
+        EXPECT_EQ(sheets->thumbnails().front(), drawn);
+    }
+    ASSERT_TRUE(settled(ws));
 }
 
 }  // namespace

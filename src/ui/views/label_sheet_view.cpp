@@ -185,6 +185,10 @@ QWidget* LabelSheetView::sheet() const {
 }
 
 void LabelSheetView::rebuild() {
+    // While a large run is being built the store holds the last run, made for other settings: its
+    // items drawn with the new settings would be labels that never print. The page stays as it was
+    // until the new run arrives.
+    if (bridge_.workspace().runPending() && hasPage_ && !thumbnails_.empty()) return;
     const AppSettings& settings = bridge_.settings();
     const auto batchSnapshot = bridge_.workspace().batch.get();
     const std::optional<Batch>& batch = *batchSnapshot;
