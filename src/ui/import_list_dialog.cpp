@@ -210,12 +210,13 @@ void ImportListDialog::load() {
     for (QLabel* l : {separator_, header_, count_}) l->setText(QStringLiteral("\u2026"));
     table_->hide();
     mode_->hide();
-    problems_->clear();
+    problems_->setText(QStringLiteral("Reading the list\u2026"));
+    setTextColor(problems_, theme::secondaryText());
     use_->setEnabled(false);
     busy_ = true;
     progressText_->setText(QStringLiteral("Reading the list\u2026"));
-    progress_->setRange(0, 2);
-    progress_->setValue(0);
+    // The reader and the checker do not say how far they are: a busy bar, with the step beside it.
+    progress_->setRange(0, 0);
     progressDelay_.start();
 
     // The worker reads only its copies: the file's path and the workspace as the list would leave it.
@@ -280,7 +281,6 @@ void ImportListDialog::showParsed(const std::shared_ptr<const Parsed>& parsed) {
     }
     const ParsedItemList& list = *parsed->list;
     progressText_->setText(QStringLiteral("Checking %L1 rows\u2026").arg(list.rows.size()));
-    progress_->setValue(1);
 
     separator_->setText(separatorName(list));
     header_->setText(list.header ? QStringLiteral("Yes \u2014 the first line names the columns")
@@ -330,7 +330,6 @@ void ImportListDialog::showParsed(const std::shared_ptr<const Parsed>& parsed) {
 void ImportListDialog::showChecked(const std::vector<std::string>& problems) {
     busy_ = false;
     progressDelay_.stop();
-    progress_->setValue(2);
     progressRow_->hide();
     emit checkFinished();
     if (problems.empty()) {

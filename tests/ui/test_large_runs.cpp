@@ -294,8 +294,16 @@ TEST(LargeRuns, AHundredThousandListedCodesImportAndShowInTheStudio) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
+    const QString shots = qEnvironmentVariable("KAVELO_SCREENSHOTS");
     ImportListDialog* d = showImportList(&window, bridge, path);
+    if (!shots.isEmpty()) {
+        d->grab().save(QDir(shots).filePath("import_reading.png"));
+        // The progress row, when the check takes long enough on this machine to show it.
+        if (QTest::qWaitFor([d] { return !d->busy() || d->progressRow()->isVisible(); }, 60000) && d->busy())
+            d->grab().save(QDir(shots).filePath("import_progress.png"));
+    }
     ASSERT_TRUE(QTest::qWaitFor([d] { return !d->busy(); }, 60000));
+    if (!shots.isEmpty()) d->grab().save(QDir(shots).filePath("import_checked.png"));
     EXPECT_EQ(d->countText(), QStringLiteral("%L1 rows (the first 8 shown)").arg(kMaxBatchItems));
     EXPECT_EQ(d->problemsText(), "\u2713 Every row can be printed.");
     QTest::mouseClick(d->useButton(), Qt::LeftButton);
@@ -310,7 +318,6 @@ TEST(LargeRuns, AHundredThousandListedCodesImportAndShowInTheStudio) {
 
     // Light, dark and a narrow window: the page browser stays whole inside the window. The pictures
     // are written where KAVELO_SCREENSHOTS points, for a person to look at.
-    const QString shots = qEnvironmentVariable("KAVELO_SCREENSHOTS");
     auto* pane = window.findChild<PreviewPane*>("preview");
     ASSERT_NE(pane, nullptr);
     for (const auto& [theme, width] :
