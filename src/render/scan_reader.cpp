@@ -254,13 +254,16 @@ std::vector<ScanRead> ScanReader::readAll(const QImage& image, int maxSymbols, i
     matrix.setTryRotate(false);
     matrix.setMaxNumberOfSymbols(maxSymbols);
     matrix.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix);
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(viewOf(grey), matrix)) {
+    // A page of many symbols: the whole-image pass misses some of a dense page, which the blocks find.
+    const bool page = maxSymbols > kMaxRounds;
+    // Its downscaled copies cost a page a quarter of its decoding and find nothing the blocks would not.
+    ZXing::DecodeHints whole = matrix;
+    if (page) whole.setTryDownscale(false);
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(viewOf(grey), whole)) {
         if (!r.isValid()) continue;
         out.push_back(readOf(r));
         blank(grey, r.position(), false);
     }
-    // A page of many symbols: the whole-image pass misses some of a dense page, which the blocks find.
-    const bool page = maxSymbols > kMaxRounds;
     if (out.empty() || page) {
         // The Data Matrix detector gives up when text or another symbol lies close to a symbol's
         // one-module quiet zone, where a scanner aimed at the symbol reads it: read each inked block
