@@ -24,6 +24,7 @@
 #include "core/gs1/ai_table.h"
 #include "core/model/symbology.h"
 #include "core/sizing/dpi.h"
+#include "core/state/print_record.h"
 #include "core/symbols/barcode_factory.h"
 
 namespace kavelo {
@@ -780,14 +781,7 @@ bool csvRecords(std::string_view text, std::vector<std::pair<int, std::vector<st
 
 // A decoded symbol as a record writes its payload: the data as read, a group separator as "<GS>".
 std::string recordForm(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\x1d')
-            out += "<GS>";
-        else
-            out += c;
-    }
-    return out;
+    return encodedPayload(text, false);
 }
 
 }  // namespace
