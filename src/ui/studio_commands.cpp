@@ -364,6 +364,12 @@ bool StudioCommands::exportZpl() {
 }
 
 bool StudioCommands::saveLog() {
+    // While a large run is rebuilt the workspace still holds the last one: its record is not what
+    // would print now.
+    if (bridge_.workspace().runPending()) {
+        emit message("The run is still being updated; save the log when it is ready.");
+        return false;
+    }
     // A refused run has no record: nothing of it would print.
     if (isSerialized(bridge_.workspace().settings().mode))
         if (auto problem = runProblem(bridge_.workspace().settings())) {

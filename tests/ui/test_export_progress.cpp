@@ -139,5 +139,26 @@ TEST(SaveLog, WritesTheRecordOfWhatPrints) {
     EXPECT_EQ(studio.messages.size(), 1);
 }
 
+// While a large run is being rebuilt the workspace still holds the last run; its record is not saved
+// as the current one.
+TEST(SaveLog, WaitsForARunThatIsStillBeingBuilt) {
+    AppSettings s;
+    s.mode = AppMode::twoDSerial;
+    s.batchCount = 3;
+    Studio studio(s);
+    studio.ws.deferRunsWhen([](const AppSettings&) { return true; });
+    studio.ws.appController.update([](const AppSettings& a) {
+        AppSettings b = a;
+        b.data.serial = "B1";
+        return b;
+    });
+    ASSERT_TRUE(studio.ws.runPending());
+    const QString path = QString::fromStdString(test::tempDir()) + "/log.csv";
+    studio.dialogs.savePath = path;
+    EXPECT_FALSE(studio.commands.saveLog());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(studio.messages.value(0), "The run is still being updated; save the log when it is ready.");
+}
+
 }  // namespace
 }  // namespace kavelo::ui
