@@ -72,7 +72,10 @@ void editUntilThumbnails(benchmark::State& state, AppMode mode, PageFormat forma
         if (editRun)
             bridge.update("data.serial", [n](const AppSettings& s) {
                 AppSettings out = s;
-                out.data.serial = "E" + std::to_string(n + 1);
+                // Appended piece by piece: GCC 12 at -O3 reports a false overlap (-Wrestrict) for "E" + a
+                // temporary.
+                out.data.serial = "E";
+                out.data.serial += std::to_string(n + 1);
                 return out;
             });
         else
