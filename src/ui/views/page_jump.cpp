@@ -10,20 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/controls/tool_button.h"
+
 namespace kavelo::ui {
-
-namespace {
-
-QToolButton* arrow(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setAccessibleName(name);
-    b->setToolTip(name);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
-}  // namespace
 
 PageJump::PageJump(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -39,8 +28,8 @@ PageJump::PageJump(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     row->addStretch(1);
-    first_ = arrow(QStringLiteral("|\u25c0"), QStringLiteral("First page"), this);
-    prev_ = arrow(QStringLiteral("\u25c0"), QStringLiteral("Previous page"), this);
+    first_ = namedToolButton(QStringLiteral("|\u25c0"), QStringLiteral("First page"), this);
+    prev_ = namedToolButton(QStringLiteral("\u25c0"), QStringLiteral("Previous page"), this);
     auto* pageText = new QLabel(QStringLiteral("Page"), this);
     field_ = new QSpinBox(this);
     field_->setAccessibleName(QStringLiteral("Page number"));
@@ -48,8 +37,8 @@ PageJump::PageJump(QWidget* parent) : QWidget(parent) {
     field_->setAlignment(Qt::AlignRight);
     field_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     of_ = new QLabel(this);
-    next_ = arrow(QStringLiteral("\u25b6"), QStringLiteral("Next page"), this);
-    last_ = arrow(QStringLiteral("\u25b6|"), QStringLiteral("Last page"), this);
+    next_ = namedToolButton(QStringLiteral("\u25b6"), QStringLiteral("Next page"), this);
+    last_ = namedToolButton(QStringLiteral("\u25b6|"), QStringLiteral("Last page"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{first_, prev_, pageText, field_, of_, next_, last_})
         row->addWidget(w);
     row->addStretch(1);

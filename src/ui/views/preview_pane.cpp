@@ -21,6 +21,7 @@
 #include "render/export_commands.h"
 #include "render/ruler.h"
 #include "ui/calibrate_dialog.h"
+#include "ui/controls/tool_button.h"
 #include "ui/screen_scale.h"
 #include "ui/theme.h"
 #include "ui/views/label_designer.h"
@@ -100,15 +101,6 @@ void setTextLook(QLabel* label, int pixelSize, const QColor& colour) {
     label->setPalette(p);
 }
 
-QToolButton* zoomButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setAccessibleName(name);
-    b->setToolTip(name);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 }  // namespace
 
 PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent), bridge_(bridge) {
@@ -145,16 +137,16 @@ PreviewPane::PreviewPane(StoreBridge& bridge, QWidget* parent) : QWidget(parent)
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(4);
     zoomRow->addStretch(1);
-    auto* out = zoomButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out"), cardPage_);
+    auto* out = namedToolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out"), cardPage_);
     zoomLabel_ = new QLabel(cardPage_);
     zoomLabel_->setAlignment(Qt::AlignCenter);
     zoomLabel_->setMinimumWidth(52);
     zoomLabel_->setAccessibleName(QStringLiteral("Preview zoom"));
-    auto* in = zoomButton(QStringLiteral("+"), QStringLiteral("Zoom in"), cardPage_);
-    auto* hundred = zoomButton(QStringLiteral("100%"), QStringLiteral("Fit to a comfortable size"), cardPage_);
-    auto* actual = zoomButton(QStringLiteral("Actual size"), QStringLiteral("Actual size"), cardPage_);
+    auto* in = namedToolButton(QStringLiteral("+"), QStringLiteral("Zoom in"), cardPage_);
+    auto* hundred = namedToolButton(QStringLiteral("100%"), QStringLiteral("Fit to a comfortable size"), cardPage_);
+    auto* actual = namedToolButton(QStringLiteral("Actual size"), QStringLiteral("Actual size"), cardPage_);
     auto* calibrate =
-        zoomButton(QStringLiteral("Calibrate\u2026"), QStringLiteral("Calibrate screen\u2026"), cardPage_);
+        namedToolButton(QStringLiteral("Calibrate\u2026"), QStringLiteral("Calibrate screen\u2026"), cardPage_);
     calibrate->setToolTip(QStringLiteral("Match a bar to a credit card or a ruler, so that Actual size is exact"));
     zoomLabel_->setMinimumWidth(60);
     for (QWidget* w : std::initializer_list<QWidget*>{out, zoomLabel_, in, hundred, actual, calibrate})
