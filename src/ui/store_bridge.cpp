@@ -318,7 +318,8 @@ void StoreBridge::startRun() {
     if (!settings) return;
     const bool was = std::exchange(runBuilding_, true);
     // The pool is this bridge's child and waits for the build before the bridge goes.
-    runPool_->start([this, settings] {
+    runPool_->start([this, settings, gate = runBuildGate_] {
+        if (gate) gate();
         std::shared_ptr<const BuiltRun> run = BuiltRun::build(settings);
         QMetaObject::invokeMethod(
             this, [this, run] { finishRun(run); }, Qt::QueuedConnection);

@@ -67,6 +67,9 @@ public:
     static long long runItemsEstimate(const AppSettings& settings);
     // Whether a run is being built on the worker.
     bool runBuilding() const { return runBuilding_; }
+    // For tests: called on the worker before each run is built, so a test can hold a build there and
+    // look at the views meanwhile. It must return in the end: the bridge waits for its worker.
+    void setRunBuildGate(std::function<void()> gate) { runBuildGate_ = std::move(gate); }
 
     // The history is bounded by memory, not by a count of steps: a step of a large free text holds
     // a whole copy of it. When the steps' records outgrow the budget the oldest steps go first, down
@@ -112,6 +115,7 @@ private:
     bool rebuilding_ = false;
     int backgroundRunItems_ = kDefaultBackgroundRunItems;
     QThreadPool* runPool_;
+    std::function<void()> runBuildGate_;
     bool runBuilding_ = false;
     std::shared_ptr<const AppSettings> wantedRun_;  // the newest record waiting for the worker
 };

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,19 @@ TEST(LargeRuns, AStaleRunIsNeverShownAfterANewerEditAndTheLastRunStaysMeanwhile)
         if (afterNewest) seen.push_back(firstSerial(ws));
     });
 
+    // The worker is held before each build until the checks below are made, whatever the machine's load.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    bridge.setRunBuildGate([released] { released.wait(); });
+    struct Release {
+        std::promise<void>& promise;
+        bool done = false;
+        void now() {
+            if (!std::exchange(done, true)) promise.set_value();
+        }
+        ~Release() { now(); }
+    } releaseWorker{release};
+
     editSerial(bridge, "B1");
     const auto recordB = ws.appController.snapshot();
     // The run is not built on the UI thread: the last one stays in sight, marked as updating.
@@ -120,6 +134,7 @@ TEST(LargeRuns, AStaleRunIsNeverShownAfterANewerEditAndTheLastRunStaysMeanwhile)
     // A run made for the record before the newest edit is refused outright.
     EXPECT_FALSE(ws.provideRun(BuiltRun::build(recordB)));
     EXPECT_EQ(firstSerial(ws), "A1");
+    releaseWorker.now();
 
     ASSERT_TRUE(settled(ws));
     QCoreApplication::processEvents();
