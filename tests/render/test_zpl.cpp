@@ -69,6 +69,17 @@ QPoint firstInk(const QImage& image) {
     return {-1, -1};
 }
 
+// A 40 × 40 px logo, transparent but for a black square from `from` to `to` px on both axes, saved as
+// PNG in a fresh folder; its path, or empty when it could not be saved.
+std::string savedLogo(const std::string& name, int from, int to) {
+    QImage logo(40, 40, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = from; y < to; ++y)
+        for (int x = from; x < to; ++x) logo.setPixel(x, y, qRgba(0, 0, 0, 255));
+    const std::string path = test::tempDir() + "/" + name;
+    return logo.save(QString::fromStdString(path)) ? path : std::string();
+}
+
 // The module in rendered dots, measured along the symbol's top edge: the first row with ink. A QR
 // Code's finder is 7 modules there, a Data Matrix's clock track alternates module by module, and a
 // linear symbol's bars all start on that row, `columns` modules from the first bar to the last.
@@ -259,12 +270,8 @@ TEST(Zpl, DesignedLabelKeepsItsSizeSymbolsAndTexts) {
 // A designed label with a logo: the logo is a graphic over the white square the raster keeps, and both
 // symbols still read from another renderer's picture.
 TEST(Zpl, DesignedLabelWithALogoKeepsBothSymbolsReadable) {
-    QImage logo(40, 40, QImage::Format_ARGB32);
-    logo.fill(Qt::transparent);
-    for (int y = 12; y < 28; ++y)
-        for (int x = 12; x < 28; ++x) logo.setPixel(x, y, qRgba(0, 0, 0, 255));
-    const std::string logoPath = test::tempDir() + "/label_logo.png";
-    ASSERT_TRUE(logo.save(QString::fromStdString(logoPath)));
+    const std::string logoPath = savedLogo("label_logo.png", 12, 28);
+    ASSERT_FALSE(logoPath.empty());
     AppSettings s;
     s.mode = AppMode::combo;
     s.labelOn = true;
@@ -361,12 +368,8 @@ TEST(Zpl, SymbolsAsImagesReadAtTheSameModule) {
 // it; the symbol still reads.
 TEST(Zpl, LogoClearsTheRastersSquareOverTheNativeSymbol) {
     // Transparent but for a dark centre: the square around it must print white.
-    QImage logo(40, 40, QImage::Format_ARGB32);
-    logo.fill(Qt::transparent);
-    for (int y = 15; y < 25; ++y)
-        for (int x = 15; x < 25; ++x) logo.setPixel(x, y, qRgba(0, 0, 0, 255));
-    const std::string logoPath = test::tempDir() + "/logo.png";
-    ASSERT_TRUE(logo.save(QString::fromStdString(logoPath)));
+    const std::string logoPath = savedLogo("logo.png", 15, 25);
+    ASSERT_FALSE(logoPath.empty());
     AppSettings s;
     s.mode = AppMode::twoD;
     s.twoDSymbology = Symbology::qrCode;
