@@ -208,8 +208,7 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
     if (use1D(settings.mode))
         if (auto carry = settings.data.carryError(settings.oneDSymbology)) return ExportPlan::nothing(*carry);
     return producing([&] {
-        std::optional<Batch> built = buildBatchFor(settings);
-        const std::optional<Batch>& batch = built;
+        std::optional<Batch> batch = buildBatchFor(settings);
         if (!batch) {
             // An item that cannot be minted refuses the whole run, with the readout's own reason.
             if (auto problem = runProblem(settings)) return ExportPlan::failed(*problem);
@@ -221,7 +220,7 @@ ExportPlan ExportActions::exportBatchPdf(const AppSettings& settings, const Labe
         if (settings.logoSideMm > 0 && use2D(settings.mode)) logo = LogoFile::read(settings.logoImagePath);
         if (logo.error) return ExportPlan::failed(*logo.error);
         // The writer owns what it draws from, so the workspace may change while a long run is written.
-        auto run = std::make_shared<const Batch>(std::move(*built));
+        auto run = std::make_shared<const Batch>(std::move(*batch));
         auto spec = settings.labelOn && label ? std::make_shared<const LabelSpec>(*label) : nullptr;
         auto writer = [settings, spec, run, logoBytes = logo.bytes](const ByteSink& sink, const Progress& progress) {
             if (spec)

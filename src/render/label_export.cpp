@@ -233,7 +233,7 @@ void LabelExport::writeSheetPdf(const AppSettings& settings, const LabelSpec& sp
             doc.newPage(pagePt(page));
             startPage(page);
         }
-        if (i == 0 || i >= pageFirst + pageItems.size()) {
+        if (i >= pageFirst + pageItems.size()) {
             pageItems = next.get();
             pageFirst = i;
             if (const std::size_t after = i + pageItems.size(); after < n)
